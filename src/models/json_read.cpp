@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "models/json_read.h"
+
+#include "models/iso_time.h"
+
+#include <limits>
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+std::string_view kindName(const boost::json::value& value)
+{
+    switch (value.kind()) {
+    case boost::json::kind::null:
+        return "null";
+    case boost::json::kind::bool_:
+        return "flag";
+    case boost::json::kind::int64:
+    case boost::json::kind::uint64:
+        return "number";
+    case boost::json::kind::double_:
+        return "decimal number";
+    case boost::json::kind::string:
+        return "text";
+    case boost::json::kind::array:
+        return "list";
+    case boost::json::kind::object:
+        return "object";
+    }
+    return "unknown value";
+}
+
+QString toQString(const boost::json::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Enough of an offending text to recognise it, never a whole document.
+std::string excerpt(const boost::json::string& text)
+{
+    constexpr std::size_t limit = 40;
+    if (text.size() <= limit)
+        return std::string(text.data(), text.size());
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U)
+        --cut; // never split a UTF-8 sequence
+    return std::string(text.data(), cut) + "...";
+}
+
+} // namespace
+
+RecordReader::RecordReader(const boost::json::value& json, const char* record)
+    : m_object(json.if_object())
+    , m_record(record)
+{
+    if (m_object == nullptr)
+        throw RecordError(std::string(m_record) + ": expected an object, got " + std::string(kindName(json)));
+}
+
+const boost::json::value* RecordReader::find(std::string_view key) const
+{
+    const boost::json::value* value = m_object->if_contains(key);
+    if (value == nullptr || value->is_null())
+        return nullptr;
+    return value;
+}
+
+void RecordReader::fail(std::string_view key, std::string_view problem) const
+{
+    std::string text(m_record);
+    text += ": \"";
+    text += key;
+    text += "\" ";
+    text += problem;
+    throw RecordError(text);
+}
+
+void RecordReader::failWrongType(std::string_view key, std::string_view expected,
+                                 const boost::json::value& value) const
+{
+    std::string problem = "must be ";
+    problem += expected;
+    problem += ", got ";
+    problem += kindName(value);
+    fail(key, problem);
+}
+
+void RecordReader::failItem(std::string_view key, std::size_t index, const char* inner) const
+{
+    fail(key, "item " + std::to_string(index) + ": " + inner);
+}
+
+std::int64_t RecordReader::toInt64(std::string_view key, const boost::json::value& value) const
+{
+    if (const std::int64_t* number = value.if_int64())
+        return *number;
+    if (const std::uint64_t* number = value.if_uint64()) {
+        if (*number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return static_cast<std::int64_t>(*number);
+        fail(key, "is out of range: " + std::to_string(*number));
+    }
+    failWrongType(key, "an integer", value);
+}
+
+std::int64_t RecordReader::requiredInt64(std::string_view key) const
+{
+    const boost::json::value* value = m_object->if_contains(key);
+    if (value == nullptr)
+        fail(key, "is missing");
+    return toInt64(key, *value);
+}
+
+QString RecordReader::requiredText(std::string_view key) const
+{
+    const boost::json::value* value = m_object->if_contains(key);
+    if (value == nullptr)
+        fail(key, "is missing");
+    const boost::json::string* text = value->if_string();
+    if (text == nullptr)
+        failWrongType(key, "text", *value);
+    return toQString(*text);
+}
+
+QDateTime RecordReader::requiredDateTime(std::string_view key) const
+{
+    const boost::json::value* value = m_object->if_contains(key);
+    if (value == nullptr)
+        fail(key, "is missing");
+    const boost::json::string* text = value->if_string();
+    if (text == nullptr)
+        failWrongType(key, "a date-time text", *value);
+    std::optional<QDateTime> moment = parseIsoDateTime(std::string_view(*text));
+    if (!moment)
+        fail(key, "must be an ISO-8601 date-time, got \"" + excerpt(*text) + "\"");
+    return *std::move(moment);
+}
+
+std::optional<std::int64_t> RecordReader::optionalInt64(std::string_view key) const
+{
+    const boost::json::value* value = find(key);
+    if (value == nullptr)
+        return std::nullopt;
+    return toInt64(key, *value);
+}
+
+std::optional<int> RecordReader::optionalInt(std::string_view key) const
+{
+    const boost::json::value* value = find(key);
+    if (value == nullptr)
+        return std::nullopt;
+    const std::int64_t number = toInt64(key, *value);
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        fail(key, "is out of range: " + std::to_string(number));
+    return static_cast<int>(number);
+}
+
+std::optional<QString> RecordReader::optionalText(std::string_view key) const
+{
+    const boost::json::value* value = find(key);
+    if (value == nullptr)
+        return std::nullopt;
+    const boost::json::string* text = value->if_string();
+    if (text == nullptr)
+        failWrongType(key, "text", *value);
+    return toQString(*text);
+}
+
+std::optional<bool> RecordReader::optionalFlag(std::string_view key) const
+{
+    const boost::json::value* value = find(key);
+    if (value == nullptr)
+        return std::nullopt;
+    const bool* flag = value->if_bool();
+    if (flag == nullptr)
+        failWrongType(key, "a flag", *value);
+    return *flag;
+}
+
+std::optional<QDateTime> RecordReader::lenientDateTime(std::string_view key) const
+{
+    const boost::json::value* value = find(key);
+    if (value == nullptr)
+        return std::nullopt;
+    const boost::json::string* text = value->if_string();
+    if (text == nullptr)
+        failWrongType(key, "text", *value);
+    return parseIsoDateTime(std::string_view(*text));
+}
+
+const boost::json::array* RecordReader::optionalArray(std::string_view key) const
+{
+    const boost::json::value* value = find(key);
+    if (value == nullptr)
+        return nullptr;
+    const boost::json::array* items = value->if_array();
+    if (items == nullptr)
+        failWrongType(key, "a list", *value);
+    return items;
+}
+
+void RecordReader::checkRequiredInt(std::string_view key) const
+{
+    static_cast<void>(requiredInt64(key));
+}
+
+void RecordReader::checkInt(std::string_view key) const
+{
+    static_cast<void>(optionalInt64(key));
+}
+
+void RecordReader::checkText(std::string_view key) const
+{
+    const boost::json::value* value = find(key);
+    if (value != nullptr && !value->is_string())
+        failWrongType(key, "text", *value);
+}
+
+void RecordReader::checkFlag(std::string_view key) const
+{
+    static_cast<void>(optionalFlag(key));
+}
+
+} // namespace orvel

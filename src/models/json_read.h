@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "models/record_error.h"
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace orvel {
+
+// Reads the keys of one record object, so that every record applies the same rules:
+// a required key must hold a value of its type; an optional key may be missing or null
+// (nothing is returned) but never of another type; integers are JSON numbers without a
+// fraction that fit the field. Every failure is a RecordError naming record and key.
+class RecordReader {
+public:
+    // Throws unless json is an object. record names the record in messages ("Todo").
+    RecordReader(const boost::json::value& json, const char* record);
+
+    [[nodiscard]] std::int64_t requiredInt64(std::string_view key) const;
+    [[nodiscard]] QString requiredText(std::string_view key) const;
+    // An ISO-8601 date-time that must read.
+    [[nodiscard]] QDateTime requiredDateTime(std::string_view key) const;
+
+    [[nodiscard]] std::optional<std::int64_t> optionalInt64(std::string_view key) const;
+    [[nodiscard]] std::optional<int> optionalInt(std::string_view key) const;
+    [[nodiscard]] std::optional<QString> optionalText(std::string_view key) const;
+    [[nodiscard]] std::optional<bool> optionalFlag(std::string_view key) const;
+    // Text that must be present as text, but reads as nothing when it is not a date.
+    [[nodiscard]] std::optional<QDateTime> lenientDateTime(std::string_view key) const;
+
+    // Keys that are type-checked but kept by no field.
+    void checkRequiredInt(std::string_view key) const;
+    void checkInt(std::string_view key) const;
+    void checkText(std::string_view key) const;
+    void checkFlag(std::string_view key) const;
+
+    // A list of records in the order given; empty when missing or null.
+    template <typename Record>
+    [[nodiscard]] QList<Record> list(std::string_view key) const;
+
+private:
+    [[nodiscard]] const boost::json::value* find(std::string_view key) const;
+    [[nodiscard]] const boost::json::array* optionalArray(std::string_view key) const;
+    [[nodiscard]] std::int64_t toInt64(std::string_view key, const boost::json::value& value) const;
+    [[noreturn]] void fail(std::string_view key, std::string_view problem) const;
+    [[noreturn]] void failWrongType(std::string_view key, std::string_view expected,
+                                    const boost::json::value& value) const;
+    [[noreturn]] void failItem(std::string_view key, std::size_t index, const char* inner) const;
+
+    const boost::json::object* m_object = nullptr;
+    const char* m_record;
+};
+
+template <typename Record>
+QList<Record> RecordReader::list(std::string_view key) const
+{
+    QList<Record> records;
+    const boost::json::array* items = optionalArray(key);
+    if (items == nullptr)
+        return records;
+    records.reserve(static_cast<qsizetype>(items->size()));
+    std::size_t index = 0;
+    try {
+        for (const boost::json::value& item : *items) {
+            records.append(Record::fromJson(item));
+            ++index;
+        }
+    } catch (const RecordError& error) {
+        failItem(key, index, error.what());
+    }
+    return records;
+}
+
+} // namespace orvel
