@@ -3,6 +3,7 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/memory_secure_store.h"
 #include "support/await_task.h"
+#include "support/log_capture.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,6 @@ using namespace orvel::test;
 
 namespace {
 
-QStringList g_messages;
-
-void collect(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    g_messages.append(message);
-}
-
 // Works whether or not a keyring answers on this machine: with one, the entries go
 // there (under a service name of its own); without one, memory takes over.
 TEST(KeychainSecureStore, KeepsReplacesAndRemovesValuesWithoutEverLoggingThem)
@@ -29,8 +23,7 @@ TEST(KeychainSecureStore, KeepsReplacesAndRemovesValuesWithoutEverLoggingThem)
     const QString service = QStringLiteral("orvel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     KeychainSecureStore store(service);
     const QString secret = QStringLiteral("tok-5f1c-secret");
-    g_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    std::optional<LogCapture> log(std::in_place);
 
     EXPECT_EQ(awaitTask(store.read(QStringLiteral("orvel_access"))), std::nullopt);
     awaitTask(store.write(QStringLiteral("orvel_access"), QStringLiteral("first")));
@@ -43,14 +36,15 @@ TEST(KeychainSecureStore, KeepsReplacesAndRemovesValuesWithoutEverLoggingThem)
     const std::optional<QString> untouched = awaitTask(store.read(QStringLiteral("orvel_refresh")));
     awaitTask(store.remove(QStringLiteral("orvel_refresh")));
 
-    qInstallMessageHandler(previous);
+    const QStringList messages = log->lines();
+    log.reset();
     EXPECT_EQ(kept, secret);
     EXPECT_EQ(removed, std::nullopt);
     EXPECT_EQ(untouched, QStringLiteral("other"));
-    EXPECT_LE(g_messages.size(), 1) << g_messages.join(QLatin1Char('\n')).toStdString();
-    for (const QString& message : g_messages)
+    EXPECT_LE(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    for (const QString& message : messages)
         EXPECT_FALSE(message.contains(secret));
-    EXPECT_EQ(g_messages.isEmpty(), !store.inMemoryOnly());
+    EXPECT_EQ(messages.isEmpty(), !store.inMemoryOnly());
 }
 
 TEST(MemorySecureStore, MissingKeysReadAsAbsent)
