@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+// Small helpers the endpoint services share for writing bodies and reading answers.
+#pragma once
+
+#include "models/record_error.h"
+
+#include <boost/json/array.hpp>
+#include <boost/json/string.hpp>
+#include <boost/json/value.hpp>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <string>
+
+namespace orvel::wire {
+
+[[nodiscard]] inline boost::json::string text(const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    return boost::json::string(boost::json::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+// An answer that must be a list of records; anything else is a RecordError.
+template<typename Record>
+[[nodiscard]] QList<Record> readList(const boost::json::value& answer, const char* what)
+{
+    const boost::json::array* items = answer.if_array();
+    if (!items)
+        throw RecordError(std::string("expected a list of ") + what);
+    QList<Record> records;
+    records.reserve(static_cast<qsizetype>(items->size()));
+    for (const boost::json::value& item : *items)
+        records.append(Record::fromJson(item));
+    return records;
+}
+
+} // namespace orvel::wire
