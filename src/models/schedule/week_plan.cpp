@@ -24,55 +24,30 @@ struct Key {
     std::int64_t deadline = 0;
 };
 
-struct AllDayKey {
-    bool done = false;
-    std::int64_t deadline = 0;
-};
-
-// Scratch space of the lane packing, reused from cluster to cluster and day to day so that
-// a day of many small clusters allocates nothing per cluster.
-struct Lanes {
-    using Busy = std::pair<std::int64_t, int>; // (lane end, lane)
-    std::priority_queue<Busy, std::vector<Busy>, std::greater<>> busy;
-    std::priority_queue<int, std::vector<int>, std::greater<>> free;
+// The lane packing of one day, on keys alone. After pack(), order lists the item indices in
+// packed order and lane / lanes are indexed by item. The buffers are reused from day to day
+// and cluster to cluster, so a day of many small clusters allocates nothing per cluster.
+struct Packing {
     std::vector<std::size_t> order;
+    std::vector<int> lane;
+    std::vector<int> lanes;
+
+    void pack(const std::vector<Key>& keys);
+
+private:
+    void _spread(const std::vector<Key>& keys, std::size_t begin, std::size_t end);
+
+    using Busy = std::pair<std::int64_t, int>; // (lane end, lane)
+    std::priority_queue<Busy, std::vector<Busy>, std::greater<>> m_busy;
+    std::priority_queue<int, std::vector<int>, std::greater<>> m_free;
 };
 
-// Gives each item of one cluster (sorted by start) the lowest lane whose end is not after
-// its start. Starts only grow, so a lane once free stays free until it is taken again:
-// the free lanes are exactly those popped off the busy heap.
-void _spread(const std::vector<Key>& keys, const std::vector<std::size_t>& order, std::size_t begin,
-             std::size_t end, QList<PlacedTask>& sorted, Lanes& lanes)
+void Packing::pack(const std::vector<Key>& keys)
 {
-    lanes.busy = {};
-    lanes.free = {};
-    int opened = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const Key& key = keys[order[i]];
-        while (!lanes.busy.empty() && lanes.busy.top().first <= key.start) {
-            lanes.free.push(lanes.busy.top().second);
-            lanes.busy.pop();
-        }
-        int lane = opened;
-        if (lanes.free.empty()) {
-            ++opened;
-        } else {
-            lane = lanes.free.top();
-            lanes.free.pop();
-        }
-        lanes.busy.emplace(key.deadline, lane);
-        sorted[qsizetype(i)].lane = lane;
-    }
-    for (std::size_t i = begin; i < end; ++i)
-        sorted[qsizetype(i)].lanes = opened;
-}
-
-// packDay with the instants of each item's window already known (keys[i] belongs to
-// items[i]). Leaves in lanes.order the input position of each packed item.
-QList<PlacedTask> pack(QList<PlacedTask> items, const std::vector<Key>& keys, Lanes& lanes)
-{
-    auto& order = lanes.order;
-    order.resize(std::size_t(items.size()));
+    const std::size_t n = keys.size();
+    order.resize(n);
+    lane.assign(n, 0);
+    lanes.assign(n, 1);
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const Key& x = keys[a];
@@ -84,39 +59,68 @@ QList<PlacedTask> pack(QList<PlacedTask> items, const std::vector<Key>& keys, La
         return a < b;
     });
 
-    QList<PlacedTask> sorted;
-    sorted.reserve(items.size());
-    for (const auto i : order)
-        sorted.append(std::move(items[qsizetype(i)]));
-
     std::size_t begin = 0;
     std::int64_t latest = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const Key& key = keys[order[i]];
         if (i == begin) {
             latest = key.deadline;
         } else if (key.start >= latest) {
-            _spread(keys, order, begin, i, sorted, lanes);
+            _spread(keys, begin, i);
             begin = i;
             latest = key.deadline;
         } else {
             latest = std::max(latest, key.deadline);
         }
     }
-    if (begin < order.size())
-        _spread(keys, order, begin, order.size(), sorted, lanes);
-    return sorted;
+    if (begin < n)
+        _spread(keys, begin, n);
 }
 
-// Where a running item sits until the plan is complete, so that WeekPlan::now can be made
-// as the very item the day shows, lanes included.
-struct Running {
-    std::int64_t deadline = 0;
+// Gives each item of one cluster (sorted by start) the lowest lane whose end is not after
+// its start. Starts only grow, so a lane once free stays free until it is taken again:
+// the free lanes are exactly those popped off the busy heap.
+void Packing::_spread(const std::vector<Key>& keys, std::size_t begin, std::size_t end)
+{
+    m_busy = {};
+    m_free = {};
+    int opened = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const Key& key = keys[order[i]];
+        while (!m_busy.empty() && m_busy.top().first <= key.start) {
+            m_free.push(m_busy.top().second);
+            m_busy.pop();
+        }
+        int taken = opened;
+        if (m_free.empty()) {
+            ++opened;
+        } else {
+            taken = m_free.top();
+            m_free.pop();
+        }
+        m_busy.emplace(key.deadline, taken);
+        lane[order[i]] = taken;
+    }
+    for (std::size_t i = begin; i < end; ++i)
+        lanes[order[i]] = opened;
+}
+
+// An item of a day before it becomes a PlacedTask: its span and where its record is.
+// Planning sorts and packs these, and each PlacedTask is then made once, in its final place.
+struct Entry {
     Span span;
-    qsizetype todo = -1;  // index into the task list, or -1
-    qsizetype event = -1; // index into the event list, or -1
-    int day = -1;         // shown day holding it in timed, or -1
-    qsizetype slot = -1;  // its position in that day's timed list before packing
+    qsizetype source = 0; // index into the task list, or into the event list for an event
+    bool event = false;
+    bool done = false;
+};
+
+// A running item. day and entry locate it when a shown day holds it in timed, so that
+// WeekPlan::now can be the very item the day shows, lanes included; otherwise it is a task.
+struct Running {
+    Span span;
+    qsizetype todo = -1;
+    int day = -1;
+    std::size_t entry = 0;
 };
 
 } // namespace
@@ -153,8 +157,16 @@ QList<PlacedTask> packDay(QList<PlacedTask> items)
     keys.reserve(std::size_t(items.size()));
     for (const auto& item : std::as_const(items))
         keys.push_back({clock.instantOf(item.window.start), clock.instantOf(item.window.deadline)});
-    Lanes lanes;
-    return pack(std::move(items), keys, lanes);
+    Packing packing;
+    packing.pack(keys);
+    QList<PlacedTask> packed;
+    packed.reserve(items.size());
+    for (const auto i : packing.order) {
+        PlacedTask& item = packed.emplaceBack(std::move(items[qsizetype(i)]));
+        item.lane = packing.lane[i];
+        item.lanes = packing.lanes[i];
+    }
+    return packed;
 }
 
 WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QList<CalendarEvent>& events,
@@ -179,10 +191,8 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
         }
     }
     const auto shown = std::size_t(plan.days.size());
-    std::vector<QList<PlacedTask>> timed(shown);
-    std::vector<QList<PlacedTask>> allDay(shown);
-    std::vector<std::vector<Key>> timedKeys(shown);
-    std::vector<std::vector<AllDayKey>> allDayKeys(shown);
+    std::vector<std::vector<Entry>> timed(shown);
+    std::vector<std::vector<Entry>> allDay(shown);
 
     const bool hasNow = now.isValid();
     const auto nowAt = hasNow ? clock.instantOf(now) : 0;
@@ -192,7 +202,7 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
     // Ties keep the first candidate: tasks in list order come before events.
     const auto consider = [&](const Running& candidate) {
         ++runningCount;
-        if (!running || candidate.deadline < running->deadline)
+        if (!running || candidate.span.deadline < running->span.deadline)
             running = candidate;
     };
 
@@ -209,33 +219,26 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
             if (hasNow && mayOverlap(dueDay, windowMinutes(todo), nowDay, nowDay)) {
                 const Span span = spanFor(todo, dueMinuteOfDay(todo), clock);
                 if (span.contains(nowAt))
-                    consider({span.deadline, span, i, -1, -1, -1});
+                    consider({span, i, -1, 0});
             }
             continue;
         }
         if (!todo.completed)
             ++plan.dueCount;
         const Span span = spanFor(todo, dueMinuteOfDay(todo), clock);
-        const int day = shownAt[std::size_t(offset)];
         const bool runs = hasNow && span.contains(nowAt);
-        if (day < 0) {
+        const int day = shownAt[std::size_t(offset)];
+        if (day < 0 || span.timeAssumed) {
             if (runs)
-                consider({span.deadline, span, i, -1, -1, -1});
+                consider({span, i, -1, 0});
+            if (day >= 0)
+                allDay[std::size_t(day)].push_back({span, i, false, todo.completed});
             continue;
         }
-        const auto d = std::size_t(day);
-        PlacedTask item{todo, std::nullopt, windowOf(span, clock), 0, 1};
-        if (span.timeAssumed) {
-            allDay[d].append(std::move(item));
-            allDayKeys[d].push_back({todo.completed, span.deadline});
-            if (runs)
-                consider({span.deadline, span, i, -1, -1, -1});
-        } else {
-            if (runs)
-                consider({span.deadline, span, i, -1, day, timed[d].size()});
-            timed[d].append(std::move(item));
-            timedKeys[d].push_back({span.start, span.deadline});
-        }
+        auto& list = timed[std::size_t(day)];
+        if (runs)
+            consider({span, i, day, list.size()});
+        list.push_back({span, i, false, todo.completed});
     }
 
     for (qsizetype e = 0; e < events.size() && count > 0; ++e) {
@@ -253,44 +256,61 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
         const auto minutes = std::clamp((endAt - startAt) / LocalTimeCache::msPerMinute, std::int64_t(1),
                                         maxEventMinutes);
         const Span span{startAt, endAt, int(minutes), false, false};
-        const auto d = std::size_t(day);
+        auto& list = timed[std::size_t(day)];
         if (hasNow && span.contains(nowAt))
-            consider({span.deadline, span, -1, e, day, timed[d].size()});
-        timed[d].append(PlacedTask{std::nullopt, event, windowOf(span, clock), 0, 1});
-        timedKeys[d].push_back({startAt, endAt});
+            consider({span, -1, day, list.size()});
+        list.push_back({span, e, true, false});
     }
 
-    Lanes lanes;
+    const auto makeItem = [&](QList<PlacedTask>& into, const Entry& entry) -> PlacedTask& {
+        PlacedTask& item = into.emplaceBack();
+        if (entry.event)
+            item.event.emplace(events[entry.source]);
+        else
+            item.todo.emplace(todos[entry.source]);
+        item.window = windowOf(entry.span, clock);
+        return item;
+    };
+
+    Packing packing;
+    std::vector<Key> keys;
     std::vector<std::size_t> allDayOrder;
     for (std::size_t d = 0; d < shown; ++d) {
         DayPlan& day = plan.days[qsizetype(d)];
-        day.timed = pack(std::move(timed[d]), timedKeys[d], lanes);
-        if (running && running->day == int(d)) {
-            const auto at = std::find(lanes.order.begin(), lanes.order.end(), std::size_t(running->slot));
-            running->slot = at - lanes.order.begin();
+
+        const auto& timedEntries = timed[d];
+        keys.clear();
+        for (const Entry& entry : timedEntries)
+            keys.push_back({entry.span.start, entry.span.deadline});
+        packing.pack(keys);
+        day.timed.reserve(qsizetype(timedEntries.size()));
+        for (const auto i : packing.order) {
+            PlacedTask& item = makeItem(day.timed, timedEntries[i]);
+            item.lane = packing.lane[i];
+            item.lanes = packing.lanes[i];
+            if (running && running->day == int(d) && running->entry == i)
+                plan.now = item;
         }
 
         // Open before completed, then by deadline; the sort is stable, so ties keep their order.
-        QList<PlacedTask>& list = allDay[d];
-        const auto& keys = allDayKeys[d];
-        allDayOrder.resize(std::size_t(list.size()));
+        const auto& allDayEntries = allDay[d];
+        allDayOrder.resize(allDayEntries.size());
         std::iota(allDayOrder.begin(), allDayOrder.end(), std::size_t(0));
         std::stable_sort(allDayOrder.begin(), allDayOrder.end(), [&](std::size_t a, std::size_t b) {
-            if (keys[a].done != keys[b].done)
-                return keys[b].done;
-            return keys[a].deadline < keys[b].deadline;
+            const Entry& x = allDayEntries[a];
+            const Entry& y = allDayEntries[b];
+            if (x.done != y.done)
+                return y.done;
+            return x.span.deadline < y.span.deadline;
         });
-        day.allDay.reserve(list.size());
+        day.allDay.reserve(qsizetype(allDayEntries.size()));
         for (const auto i : allDayOrder)
-            day.allDay.append(std::move(list[qsizetype(i)]));
+            makeItem(day.allDay, allDayEntries[i]);
     }
 
     if (running) {
-        if (running->day >= 0) {
-            plan.now = plan.days[running->day].timed[running->slot];
-        } else {
+        if (running->day < 0)
             plan.now = PlacedTask{todos[running->todo], std::nullopt, windowOf(running->span, clock), 0, 1};
-        }
         plan.alsoNow = runningCount - 1;
     }
     return plan;
