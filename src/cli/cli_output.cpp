@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "cli/cli_output.h"
+
+#include "models/schedule/duration.h"
+#include "platform/date_format.h"
+
+#include <boost/json.hpp>
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+namespace json = boost::json;
+
+json::string_view utf8View(const QByteArray& bytes)
+{
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+json::value text(const QString& value)
+{
+    const QByteArray bytes = value.toUtf8();
+    return json::string(utf8View(bytes));
+}
+
+template<typename T>
+json::value maybe(const std::optional<T>& value)
+{
+    if (!value)
+        return nullptr;
+    if constexpr (std::is_same_v<T, QString>)
+        return text(*value);
+    else
+        return json::value(*value);
+}
+
+QString isoDay(const QDate& date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+// A run of rows printed as columns two blanks apart; the last column is not padded.
+class Table {
+public:
+    explicit Table(QList<bool> rightAligned)
+        : m_right(std::move(rightAligned))
+    {
+    }
+
+    void add(QStringList row) { m_rows.append(std::move(row)); }
+
+    [[nodiscard]] QString render(const QString& indent = {}) const
+    {
+        QList<qsizetype> widths(m_right.size(), 0);
+        for (const QStringList& row : m_rows) {
+            for (qsizetype c = 0; c + 1 < row.size(); ++c)
+                widths[c] = std::max(widths[c], row.at(c).size());
+        }
+        QString out;
+        for (const QStringList& row : m_rows) {
+            QString line = indent;
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                if (c > 0)
+                    line += QStringLiteral("  ");
+                const bool last = c + 1 == row.size();
+                if (last && !m_right.value(c))
+                    line += row.at(c);
+                else if (m_right.value(c))
+                    line += row.at(c).rightJustified(widths[c]);
+                else
+                    line += row.at(c).leftJustified(widths[c]);
+            }
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            out += line + QLatin1Char('\n');
+        }
+        return out;
+    }
+
+private:
+    QList<bool> m_right;
+    QList<QStringList> m_rows;
+};
+
+QString tick(bool completed)
+{
+    return completed ? QStringLiteral("[x]") : QStringLiteral("[ ]");
+}
+
+QString dueLabel(const Todo& todo)
+{
+    QStringList parts;
+    if (todo.dueDate)
+        parts.append(isoDay(*todo.dueDate));
+    if (const auto time = todo.dueTimeLabel())
+        parts.append(*time);
+    return parts.isEmpty() ? QStringLiteral("-") : parts.join(QLatin1Char(' '));
+}
+
+// The title with what a reader must know about access: whose task it is and whether it
+// can be changed from here.
+QString titleLabel(const Todo& todo)
+{
+    QString label = todo.title;
+    if (todo.ownerName)
+        label += QStringLiteral("  (from %1)").arg(*todo.ownerName);
+    if (!todo.canEdit())
+        label += QStringLiteral("  [view only]");
+    return label;
+}
+
+int nameOrder(const Category& a, const Category& b)
+{
+    // Code point by code point after lower-casing, so the order does not depend on the
+    // locale of the machine.
+    return QString::compare(a.name.toLower(), b.name.toLower(), Qt::CaseSensitive);
+}
+
+void sortNodes(QList<CliGroupNode>& nodes)
+{
+    std::stable_sort(nodes.begin(), nodes.end(), [](const CliGroupNode& a, const CliGroupNode& b) {
+        return nameOrder(a.group, b.group) < 0;
+    });
+}
+
+QList<CliGroupNode> treeOf(const QList<Category>& groups)
+{
+    QHash<std::int64_t, qsizetype> indexOf;
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        indexOf.insert(groups.at(i).id, i);
+    QHash<std::int64_t, QList<qsizetype>> childrenOf;
+    QList<qsizetype> roots;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const Category& group = groups.at(i);
+        if (group.parent && indexOf.contains(*group.parent))
+            childrenOf[*group.parent].append(i);
+        else
+            roots.append(i);
+    }
+    // Built from the roots down, so a group on a loop is never reached and the walk ends.
+    const auto build = [&](const auto& self, qsizetype index, QSet<std::int64_t>& onPath) -> CliGroupNode {
+        CliGroupNode node;
+        node.group = groups.at(index);
+        node.total = node.group.todoCount;
+        onPath.insert(node.group.id);
+        for (const qsizetype child : childrenOf.value(node.group.id)) {
+            if (onPath.contains(groups.at(child).id))
+                continue;
+            node.children.append(self(self, child, onPath));
+            node.total += node.children.last().total;
+        }
+        onPath.remove(node.group.id);
+        sortNodes(node.children);
+        return node;
+    };
+    QList<CliGroupNode> nodes;
+    for (const qsizetype root : roots) {
+        QSet<std::int64_t> onPath;
+        nodes.append(build(build, root, onPath));
+    }
+    sortNodes(nodes);
+    return nodes;
+}
+
+void addGroupRows(Table& table, const QList<CliGroupNode>& nodes, int depth)
+{
+    for (const CliGroupNode& node : nodes) {
+        QString mark;
+        if (node.group.sharedWithMe()) {
+            mark = node.group.canEdit() ? QStringLiteral("can edit") : QStringLiteral("view only");
+            if (node.group.ownerName)
+                mark = QStringLiteral("from %1, %2").arg(*node.group.ownerName, mark);
+        } else if (node.group.isShared) {
+            mark = QStringLiteral("shared");
+        }
+        table.add({QString::number(node.group.id), QString(depth * 2, QLatin1Char(' ')) + node.group.name,
+                   QString::number(node.total), mark});
+        addGroupRows(table, node.children, depth + 1);
+    }
+}
+
+json::value groupNodeJson(const CliGroupNode& node)
+{
+    json::object object;
+    object["id"] = node.group.id;
+    object["name"] = text(node.group.name);
+    object["color"] = text(node.group.color);
+    object["count"] = node.group.todoCount;
+    object["total"] = node.total;
+    object["parent"] = maybe(node.group.parent);
+    object["access"] = text(node.group.access);
+    object["is_shared"] = node.group.isShared;
+    object["owner_name"] = maybe(node.group.ownerName);
+    json::array children;
+    for (const CliGroupNode& child : node.children)
+        children.push_back(groupNodeJson(child));
+    object["children"] = std::move(children);
+    return object;
+}
+
+} // namespace
+
+QString isoMoment(const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return {};
+    return moment.toOffsetFromUtc(moment.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+CliGroupTree buildCliGroupTree(const QList<Category>& groups)
+{
+    QList<Category> own;
+    QList<Category> shared;
+    for (const Category& group : groups)
+        (group.isMine() ? own : shared).append(group);
+    return {treeOf(own), treeOf(shared)};
+}
+
+QString formatUser(const User& user)
+{
+    static const char* const weekdays[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                           "Friday", "Saturday", "Sunday"};
+    const int first = std::clamp(user.weekStartsOn, 1, 7);
+    Table table({false, false});
+    table.add({QStringLiteral("Name"), user.displayName()});
+    table.add({QStringLiteral("User name"), user.username});
+    table.add({QStringLiteral("E-mail"), user.email});
+    table.add({QStringLiteral("Week starts"), QLatin1String(weekdays[first - 1])});
+    table.add({QStringLiteral("Weekend"), user.showWeekend ? QStringLiteral("shown") : QStringLiteral("hidden")});
+    return table.render();
+}
+
+QString formatTodoLine(const Todo& todo)
+{
+    return QStringLiteral("%1 #%2 %3\n").arg(tick(todo.completed)).arg(todo.id).arg(titleLabel(todo));
+}
+
+QString formatTodoList(const QList<Todo>& todos)
+{
+    if (todos.isEmpty())
+        return QStringLiteral("No tasks.\n");
+    Table table({true, false, false, false, false, false, false});
+    table.add({QStringLiteral("ID"), QString(), QStringLiteral("PRIORITY"), QStringLiteral("DUE"),
+               QStringLiteral("EST"), QStringLiteral("GROUP"), QStringLiteral("TITLE")});
+    for (const Todo& todo : todos) {
+        const QString due = dueLabel(todo);
+        const QString estimate = formatDuration(todo.estimatedMinutes);
+        table.add({QString::number(todo.id), tick(todo.completed), todo.priorityLabel, due,
+                   estimate.isEmpty() ? QStringLiteral("-") : estimate,
+                   todo.categoryName.value_or(QStringLiteral("-")), titleLabel(todo)});
+    }
+    return table.render();
+}
+
+QString formatGroups(const CliGroupTree& tree)
+{
+    QString out;
+    if (tree.own.isEmpty()) {
+        out += QStringLiteral("No groups yet.\n");
+    } else {
+        Table table({true, false, true, false});
+        table.add({QStringLiteral("ID"), QStringLiteral("GROUP"), QStringLiteral("TASKS"), QString()});
+        addGroupRows(table, tree.own, 0);
+        out += table.render();
+    }
+    if (!tree.shared.isEmpty()) {
+        out += QStringLiteral("\nShared with me\n");
+        Table table({true, false, true, false});
+        addGroupRows(table, tree.shared, 0);
+        out += table.render();
+    }
+    return out;
+}
+
+QString formatInvitations(const QList<Invitation>& invitations)
+{
+    if (invitations.isEmpty())
+        return QStringLiteral("No invitations.\n");
+    QString out;
+    for (const Invitation& invitation : invitations) {
+        out += QStringLiteral("#%1  %2 shared the %3 %4 with you. You can %5.")
+                   .arg(invitation.id)
+                   .arg(invitation.fromName, invitation.targetKind, invitation.targetName,
+                        invitation.accessLabel());
+        if (!invitation.fromEmail.isEmpty())
+            out += QStringLiteral(" <%1>").arg(invitation.fromEmail);
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+json::value todoJson(const Todo& todo)
+{
+    json::object object;
+    object["id"] = todo.id;
+    object["title"] = text(todo.title);
+    object["notes"] = text(todo.notes);
+    object["group"] = maybe(todo.category);
+    object["group_name"] = maybe(todo.categoryName);
+    object["priority"] = todo.priority;
+    object["priority_label"] = text(todo.priorityLabel);
+    object["due_date"] = todo.dueDate ? text(isoDay(*todo.dueDate)) : json::value(nullptr);
+    object["due_time"] = maybe(todo.dueTimeLabel());
+    object["estimated_minutes"] = maybe(todo.estimatedMinutes);
+    object["completed"] = todo.completed;
+    object["auto_complete"] = todo.autoComplete;
+    object["access"] = text(todo.access);
+    object["is_shared"] = todo.isShared;
+    object["owner_name"] = maybe(todo.ownerName);
+    json::array reminders;
+    for (const Reminder& reminder : todo.reminders)
+        reminders.push_back(text(isoMoment(reminder.remindAt)));
+    object["reminders"] = std::move(reminders);
+    return object;
+}
+
+json::value todoListJson(const QList<Todo>& todos)
+{
+    json::array tasks;
+    for (const Todo& todo : todos)
+        tasks.push_back(todoJson(todo));
+    json::object object;
+    object["tasks"] = std::move(tasks);
+    return object;
+}
+
+json::value groupsJson(const CliGroupTree& tree)
+{
+    json::array own;
+    for (const CliGroupNode& node : tree.own)
+        own.push_back(groupNodeJson(node));
+    json::array shared;
+    for (const CliGroupNode& node : tree.shared)
+        shared.push_back(groupNodeJson(node));
+    json::object object;
+    object["groups"] = std::move(own);
+    object["shared_with_me"] = std::move(shared);
+    return object;
+}
+
+QString jsonText(const json::value& value)
+{
+    const std::string serialized = json::serialize(value);
+    return QString::fromUtf8(serialized.data(), static_cast<qsizetype>(serialized.size())) + QLatin1Char('\n');
+}
+
+} // namespace orvel
