@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "platform/store_notification_scheduler.h"
+
+#include "platform/shared_store.h"
+#include "platform/sqlite_connection.h"
+#include "platform/sqlite_shared_store.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QVariantMap>
+
+namespace orvel {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS scheduled_notices (
+    id INTEGER PRIMARY KEY NOT NULL,
+    at_ms INTEGER NOT NULL,
+    title TEXT NOT NULL,
+    body TEXT NOT NULL,
+    deadline_ms INTEGER,
+    duration_ms INTEGER
+);
+)sql";
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+QDateTime fromMs(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+}
+
+PendingNotice rowToPending(const SqliteConnection::Query& query)
+{
+    PendingNotice pending;
+    pending.notice.id = query.integer(0);
+    pending.at = fromMs(query.integer(1));
+    pending.notice.title = query.text(2);
+    pending.notice.body = query.text(3);
+    if (!query.isNull(4)) {
+        pending.notice.deadline = fromMs(query.integer(4));
+    }
+    if (!query.isNull(5)) {
+        pending.notice.durationMs = query.integer(5);
+    }
+    return pending;
+}
+
+// Runs a D-Bus call without blocking the event loop and gives its reply.
+QCoro::Task<QDBusMessage> callBus(QDBusConnection bus, QDBusMessage call)
+{
+    if (!bus.isConnected()) {
+        throw NotificationError(QStringLiteral("no D-Bus session bus to show notifications on"));
+    }
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call));
+    if (!watcher.isFinished()) {
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    }
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        throw NotificationError(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
+    }
+    co_return reply;
+}
+
+} // namespace
+
+StoreNotificationScheduler::StoreNotificationScheduler(QString path, QDBusConnection bus)
+    : m_path(std::move(path))
+    , m_bus(std::move(bus))
+{
+}
+
+StoreNotificationScheduler::~StoreNotificationScheduler() = default;
+
+StoreNotificationScheduler& StoreNotificationScheduler::shared()
+{
+    static StoreNotificationScheduler scheduler(SqliteSharedStore::defaultPath());
+    return scheduler;
+}
+
+SqliteConnection& StoreNotificationScheduler::db()
+{
+    if (!m_db) {
+        try {
+            auto connection = std::make_unique<SqliteConnection>(m_path);
+            connection->exec(kSchema);
+            m_db = std::move(connection);
+        } catch (const StoreError& error) {
+            throw NotificationError(error.message());
+        }
+    }
+    return *m_db;
+}
+
+QCoro::Task<> StoreNotificationScheduler::initialize()
+{
+    db();
+    co_return;
+}
+
+QCoro::Task<QList<PendingNotice>> StoreNotificationScheduler::pendingRequests()
+{
+    QList<PendingNotice> pending;
+    try {
+        auto query = db().prepare(
+            "SELECT id, at_ms, title, body, deadline_ms, duration_ms FROM scheduled_notices ORDER BY at_ms, id");
+        while (query.next()) {
+            pending.append(rowToPending(query));
+        }
+    } catch (const StoreError& error) {
+        throw NotificationError(error.message());
+    }
+    co_return pending;
+}
+
+QCoro::Task<> StoreNotificationScheduler::schedule(Notice notice, QDateTime at)
+{
+    try {
+        auto query = db().prepare(
+            "INSERT INTO scheduled_notices (id, at_ms, title, body, deadline_ms, duration_ms) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+            "ON CONFLICT (id) DO UPDATE SET at_ms = excluded.at_ms, title = excluded.title, "
+            "body = excluded.body, deadline_ms = excluded.deadline_ms, duration_ms = excluded.duration_ms");
+        query.bind(1, qint64(notice.id)).bind(2, at.toMSecsSinceEpoch()).bind(3, notice.title).bind(4, notice.body);
+        if (notice.deadline) {
+            query.bind(5, notice.deadline->toMSecsSinceEpoch());
+        } else {
+            query.bindNull(5);
+        }
+        if (notice.durationMs) {
+            query.bind(6, *notice.durationMs);
+        } else {
+            query.bindNull(6);
+        }
+        query.run();
+    } catch (const StoreError& error) {
+        throw NotificationError(error.message());
+    }
+    co_return;
+}
+
+QCoro::Task<> StoreNotificationScheduler::cancel(std::int64_t id)
+{
+    try {
+        db().prepare("DELETE FROM scheduled_notices WHERE id = ?1").bind(1, qint64(id)).run();
+    } catch (const StoreError& error) {
+        throw NotificationError(error.message());
+    }
+    const auto shown = m_shownIds.constFind(id);
+    if (shown != m_shownIds.constEnd()) {
+        const uint daemonId = *shown;
+        m_shownIds.erase(shown);
+        auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+        call << daemonId;
+        co_await callBus(m_bus, call);
+    }
+}
+
+QCoro::Task<> StoreNotificationScheduler::show(Notice notice)
+{
+    QVariantMap hints;
+    if (notice.deadline) {
+        // An ongoing notice stays until it is replaced or withdrawn.
+        hints.insert(QStringLiteral("resident"), true);
+        hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(0)));
+    }
+    auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    call << QStringLiteral("orvel") << m_shownIds.value(notice.id, 0u) << QStringLiteral("orvel") << notice.title
+         << notice.body << QStringList() << hints << qint32(-1);
+    const QDBusMessage reply = co_await callBus(m_bus, call);
+    if (!reply.arguments().isEmpty()) {
+        m_shownIds.insert(notice.id, reply.arguments().constFirst().toUInt());
+    }
+}
+
+QCoro::Task<> StoreNotificationScheduler::requestPermission()
+{
+    co_return;
+}
+
+QCoro::Task<std::optional<bool>> StoreNotificationScheduler::canScheduleExactAlarms()
+{
+    co_return true;
+}
+
+QCoro::Task<> StoreNotificationScheduler::requestExactAlarmPermission()
+{
+    co_return;
+}
+
+QCoro::Task<QList<PendingNotice>> StoreNotificationScheduler::takeDue(QDateTime now)
+{
+    QList<PendingNotice> due;
+    try {
+        SqliteConnection& connection = db();
+        connection.exec("BEGIN IMMEDIATE");
+        try {
+            {
+                auto select = connection.prepare("SELECT id, at_ms, title, body, deadline_ms, duration_ms "
+                                                 "FROM scheduled_notices WHERE at_ms <= ?1 ORDER BY at_ms, id");
+                select.bind(1, now.toMSecsSinceEpoch());
+                while (select.next()) {
+                    due.append(rowToPending(select));
+                }
+            }
+            connection.prepare("DELETE FROM scheduled_notices WHERE at_ms <= ?1").bind(1, now.toMSecsSinceEpoch()).run();
+            connection.exec("COMMIT");
+        } catch (...) {
+            connection.exec("ROLLBACK");
+            throw;
+        }
+    } catch (const StoreError& error) {
+        throw NotificationError(error.message());
+    }
+    co_return due;
+}
+
+} // namespace orvel

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "platform/notification_scheduler.h"
+
+#include <QDBusConnection>
+#include <QHash>
+
+#include <memory>
+
+namespace orvel {
+
+class SqliteConnection;
+
+// The desktop's notification scheduler. Notices for later are rows of the shared SQLite file
+// (id, moment, texts), which the session agent fires on time; "pending requests" and "cancel"
+// act on those rows. Notices for now go to org.freedesktop.Notifications on the session bus;
+// without a bus or a notification daemon, show() fails and the rows still work.
+class StoreNotificationScheduler final : public NotificationScheduler {
+public:
+    explicit StoreNotificationScheduler(QString path, QDBusConnection bus = QDBusConnection::sessionBus());
+    ~StoreNotificationScheduler() override;
+
+    // The process-wide scheduler over the default shared store file, created on first use.
+    [[nodiscard]] static StoreNotificationScheduler& shared();
+
+    // Opens the file and makes sure its table exists.
+    QCoro::Task<> initialize() override;
+    QCoro::Task<QList<PendingNotice>> pendingRequests() override;
+    QCoro::Task<> show(Notice notice) override;
+    QCoro::Task<> schedule(Notice notice, QDateTime at) override;
+    QCoro::Task<> cancel(std::int64_t id) override;
+    // The desktop asks no permission for notices and fires rows at their exact minute.
+    QCoro::Task<> requestPermission() override;
+    QCoro::Task<std::optional<bool>> canScheduleExactAlarms() override;
+    QCoro::Task<> requestExactAlarmPermission() override;
+
+    // For the agent: removes and returns the pending notices whose moment is at or before
+    // now, earliest first. A notice is handed out once even when two agents ask together.
+    QCoro::Task<QList<PendingNotice>> takeDue(QDateTime now);
+
+private:
+    SqliteConnection& db();
+
+    QString m_path;
+    QDBusConnection m_bus;
+    std::unique_ptr<SqliteConnection> m_db;
+    // The daemon's own id of each notice shown from this process, so that a second notice
+    // under the same id replaces the first and cancel() can close it.
+    QHash<std::int64_t, uint> m_shownIds;
+};
+
+} // namespace orvel
