@@ -4,7 +4,7 @@
 #include "services/settings_service.h"
 #include "support/log_capture.h"
 
-#include <QCoro/QCoroTask>
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -79,12 +79,12 @@ TEST(SettingsService, ReadsStoredValuesAndDefaultsForMissingWrongTypedOrUnknown)
                 store.write(key, *c.stored);
             }
         }
-        EXPECT_EQ(QCoro::waitFor(settings.appTheme()), c.theme);
-        EXPECT_EQ(QCoro::waitFor(settings.widgetTheme()), c.theme);
-        EXPECT_EQ(QCoro::waitFor(settings.widgetSort()), c.sort);
-        EXPECT_EQ(QCoro::waitFor(settings.defaultView()), c.view);
-        EXPECT_EQ(QCoro::waitFor(settings.widgetOpacity()), c.opacity);
-        EXPECT_EQ(QCoro::waitFor(settings.nowNotice()), c.now);
+        EXPECT_EQ(test::awaitTask(settings.appTheme()), c.theme);
+        EXPECT_EQ(test::awaitTask(settings.widgetTheme()), c.theme);
+        EXPECT_EQ(test::awaitTask(settings.widgetSort()), c.sort);
+        EXPECT_EQ(test::awaitTask(settings.defaultView()), c.view);
+        EXPECT_EQ(test::awaitTask(settings.widgetOpacity()), c.opacity);
+        EXPECT_EQ(test::awaitTask(settings.nowNotice()), c.now);
     }
 }
 
@@ -92,16 +92,16 @@ TEST(SettingsService, WritesKeysOfChoicesUnderTheirSettings)
 {
     MemorySharedStore store;
     SettingsService settings(store);
-    QCoro::waitFor(settings.setAppTheme(AppThemeChoice::dark));
-    QCoro::waitFor(settings.setWidgetTheme(AppThemeChoice::light));
-    QCoro::waitFor(settings.setWidgetSort(WidgetSort::deadline));
-    QCoro::waitFor(settings.setDefaultView(ViewChoice::automatic));
+    test::awaitTask(settings.setAppTheme(AppThemeChoice::dark));
+    test::awaitTask(settings.setWidgetTheme(AppThemeChoice::light));
+    test::awaitTask(settings.setWidgetSort(WidgetSort::deadline));
+    test::awaitTask(settings.setDefaultView(ViewChoice::automatic));
 
     EXPECT_EQ(store.readText(QStringLiteral("app_theme")), QStringLiteral("dark"));
     EXPECT_EQ(store.readText(QStringLiteral("widget_theme")), QStringLiteral("light"));
     EXPECT_EQ(store.readText(QStringLiteral("widget_sort")), QStringLiteral("deadline"));
     EXPECT_EQ(store.readText(QStringLiteral("default_view")), QStringLiteral("auto"));
-    EXPECT_EQ(QCoro::waitFor(settings.widgetSort()), WidgetSort::deadline);
+    EXPECT_EQ(test::awaitTask(settings.widgetSort()), WidgetSort::deadline);
     // No operation writes the now-notice setting.
     EXPECT_FALSE(store.values().contains(QStringLiteral("now_notification")));
 }
@@ -112,7 +112,7 @@ TEST(SettingsService, OpacityIsStoredClampedToPercent)
     for (const auto& [given, stored] : cases) {
         MemorySharedStore store;
         SettingsService settings(store);
-        QCoro::waitFor(settings.setWidgetOpacity(given));
+        test::awaitTask(settings.setWidgetOpacity(given));
         EXPECT_EQ(store.readInteger(QStringLiteral("widget_opacity")), stored) << given;
     }
 }
@@ -133,10 +133,10 @@ TEST(SettingsService, CollapsedGroupsTextForm)
 
     MemorySharedStore store;
     SettingsService settings(store);
-    QCoro::waitFor(settings.setCollapsedGroups(Ids{3, 12}));
+    test::awaitTask(settings.setCollapsedGroups(Ids{3, 12}));
     EXPECT_EQ(store.readText(QStringLiteral("collapsed_groups")), QStringLiteral("3,12"));
-    EXPECT_EQ(QCoro::waitFor(settings.collapsedGroups()), (Ids{3, 12}));
-    QCoro::waitFor(settings.setCollapsedGroups(Ids{}));
+    EXPECT_EQ(test::awaitTask(settings.collapsedGroups()), (Ids{3, 12}));
+    test::awaitTask(settings.setCollapsedGroups(Ids{}));
     EXPECT_EQ(store.readText(QStringLiteral("collapsed_groups")), QString());
 }
 
@@ -148,10 +148,10 @@ TEST(SettingsService, FailingStoreLogsAndFallsBackToDefaults)
     SettingsService settings(store);
     test::LogCapture log;
 
-    EXPECT_EQ(QCoro::waitFor(settings.appTheme()), AppThemeChoice::system);
-    EXPECT_EQ(QCoro::waitFor(settings.widgetOpacity()), 100);
-    EXPECT_TRUE(QCoro::waitFor(settings.collapsedGroups()).isEmpty());
-    QCoro::waitFor(settings.setWidgetSort(WidgetSort::none));
+    EXPECT_EQ(test::awaitTask(settings.appTheme()), AppThemeChoice::system);
+    EXPECT_EQ(test::awaitTask(settings.widgetOpacity()), 100);
+    EXPECT_TRUE(test::awaitTask(settings.collapsedGroups()).isEmpty());
+    test::awaitTask(settings.setWidgetSort(WidgetSort::none));
 
     EXPECT_EQ(log.lines(), (QStringList{
                                QStringLiteral("Could not read setting app_theme: no widget bridge"),

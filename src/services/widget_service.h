@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "models/todo.h"
+#include "platform/shared_store.h"
+#include "services/settings_types.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+namespace orvel {
+
+class SettingsService;
+
+// Feeds the desktop widget: writes the open tasks, page by page, into the shared store under
+// fixed keys and asks the widget to redraw. The pages are "All", one per group (in the order
+// of each group's first task) and "Ungrouped", at most 8, each with at most 4 tasks. Every
+// update writes all 146 keys it owns, blank values in unused slots. Nothing here throws: a
+// failed update logs "Widget update skipped: <error>" and keeps the keys written before it.
+class WidgetService {
+public:
+    using Today = std::function<QDate()>;
+
+    static constexpr int pageSlots = 8;
+    static constexpr int itemSlots = 4;
+    static constexpr int keyCount = 2 + pageSlots * (2 + itemSlots * 4);
+
+    // A page of the widget.
+    struct _Page {
+        QString name;
+        QList<Todo> todos;
+
+        bool operator==(const _Page&) const = default;
+    };
+
+    // today gives the current local date for the subtitles; the system date when empty.
+    WidgetService(SharedStore& store, SettingsService& settings, Today today = {});
+
+    // The process-wide instance over the shared store and the shared settings.
+    [[nodiscard]] static WidgetService& instance();
+
+    // Keeps todos as the last list, then writes the widget's keys from its open tasks,
+    // sorted by the "widget_sort" setting, and requests a redraw.
+    QCoro::Task<> update(QList<Todo> todos);
+    // Updates again with the last list, e.g. after the widget's sort or look changed.
+    QCoro::Task<> refresh();
+
+    [[nodiscard]] const QList<Todo>& lastList() const { return m_last; }
+
+    // The pieces, pure.
+    [[nodiscard]] static QList<Todo> _sort(QList<Todo> open, WidgetSort sort);
+    [[nodiscard]] static QList<_Page> _pages(const QList<Todo>& sorted);
+    [[nodiscard]] static QString _subtitle(const Todo& todo, QDate today);
+    // Every key with its value, in the order they are written.
+    [[nodiscard]] static QList<std::pair<QString, StoreValue>> entries(const QList<Todo>& todos, WidgetSort sort,
+                                                                       QDate today);
+
+private:
+    SharedStore& m_store;
+    SettingsService& m_settings;
+    Today m_today;
+    QList<Todo> m_last;
+};
+
+} // namespace orvel
