@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "services/notification_service.h"
+
+#include "models/reminder.h"
+#include "platform/store_notification_scheduler.h"
+#include "services/error_text.h"
+#include "services/settings_service.h"
+
+#include <QDebug>
+#include <QStringList>
+
+namespace orvel {
+
+namespace {
+
+const QString kOffKey = QStringLiteral("off");
+const QString kEmptyKey = QStringLiteral("empty");
+
+QString quoted(const QString& title)
+{
+    return QLatin1Char('"') + title + QLatin1Char('"');
+}
+
+} // namespace
+
+NotificationService::NotificationService(NotificationScheduler& scheduler, SettingsService& settings, Clock clock)
+    : m_scheduler(scheduler)
+    , m_settings(settings)
+    , m_clock(std::move(clock))
+{
+}
+
+NotificationService& NotificationService::instance()
+{
+    static NotificationService service(StoreNotificationScheduler::shared(), SettingsService::instance());
+    return service;
+}
+
+QDateTime NotificationService::now() const
+{
+    const QDateTime current = m_clock ? m_clock() : QDateTime::currentDateTime();
+    return m_zone.isValid() ? current.toTimeZone(m_zone) : current;
+}
+
+QCoro::Task<> NotificationService::init()
+{
+    if (!m_enabled || m_ready) {
+        co_return;
+    }
+    try {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        if (!zone.isValid()) {
+            throw NotificationError(QStringLiteral("the device's time zone is unknown"));
+        }
+        m_zone = zone;
+        co_await m_scheduler.initialize();
+        m_ready = true;
+    } catch (const std::exception& error) {
+        m_enabled = false;
+        qWarning().noquote() << QStringLiteral("Notifications unavailable: ") + errorText(error);
+    }
+}
+
+QCoro::Task<bool> NotificationService::ensureReady()
+{
+    if (!m_enabled) {
+        co_return false;
+    }
+    co_await init();
+    co_return m_ready;
+}
+
+QCoro::Task<> NotificationService::requestPermissions()
+{
+    if (!co_await ensureReady()) {
+        co_return;
+    }
+    try {
+        co_await m_scheduler.requestPermission();
+        const std::optional<bool> exact = co_await m_scheduler.canScheduleExactAlarms();
+        if (exact == false) {
+            co_await m_scheduler.requestExactAlarmPermission();
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Notification permission request failed: ") + errorText(error);
+    }
+}
+
+QCoro::Task<bool> NotificationService::scheduleAhead(Notice notice, QDateTime at, QDateTime current, QString taskTitle)
+{
+    const QDateTime moment = m_zone.isValid() ? at.toTimeZone(m_zone) : at;
+    if (!moment.isValid() || moment <= current) {
+        co_return false;
+    }
+    try {
+        co_await m_scheduler.schedule(std::move(notice), moment);
+        co_return true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Could not schedule reminder for ") + quoted(taskTitle)
+                + QStringLiteral(": ") + errorText(error);
+        co_return false;
+    }
+}
+
+QCoro::Task<> NotificationService::sync(QList<Todo> todos)
+{
+    if (!co_await ensureReady()) {
+        co_return;
+    }
+
+    try {
+        const QList<PendingNotice> pending = co_await m_scheduler.pendingRequests();
+        for (const PendingNotice& request : pending) {
+            // The now notice has its own fingerprint and is rebuilt only when it changes.
+            if (!isNowNoticeId(request.notice.id)) {
+                co_await m_scheduler.cancel(request.notice.id);
+            }
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Could not clear reminders: ") + errorText(error);
+        co_return;
+    }
+
+    bool exact = true;
+    try {
+        const std::optional<bool> answer = co_await m_scheduler.canScheduleExactAlarms();
+        exact = answer.value_or(true);
+    } catch (const std::exception&) {
+        // A platform that cannot answer counts as allowing them.
+    }
+
+    const QDateTime current = now();
+    int scheduled = 0;
+    for (const Todo& todo : std::as_const(todos)) {
+        if (todo.completed) {
+            continue;
+        }
+        if (!todo.reminders.isEmpty()) {
+            const auto count = int(todo.reminders.size());
+            for (int i = 0; i < count; ++i) {
+                const Reminder& reminder = todo.reminders.at(i);
+                Notice notice{reminderNoticeId(reminder.id), Reminder::labelFor(i, count), todo.title, {}, {}};
+                const bool done = co_await scheduleAhead(std::move(notice), reminder.remindAt, current, todo.title);
+                scheduled += done ? 1 : 0;
+            }
+        } else if (const auto due = todo.dueAt()) {
+            Notice notice{dueNoticeId(todo.id), QStringLiteral("Task due"), todo.title, {}, {}};
+            const bool done = co_await scheduleAhead(std::move(notice), *due, current, todo.title);
+            scheduled += done ? 1 : 0;
+        }
+    }
+    qDebug().noquote() << QStringLiteral("Reminders scheduled: %1 (exact alarms: %2)")
+                              .arg(scheduled)
+                              .arg(exact ? QStringLiteral("true") : QStringLiteral("false"));
+
+    const bool on = co_await m_settings.nowNotice();
+    co_await syncNow(std::move(todos), on);
+}
+
+QString NotificationService::nowKeyFor(const QList<NowSlice>& slices)
+{
+    QStringList parts;
+    parts.reserve(slices.size());
+    for (const NowSlice& slice : slices) {
+        parts.append(QString::number(slice.todo.id) + QLatin1Char('@') + slice.from.toString(Qt::ISODateWithMs)
+                     + QLatin1Char('-') + slice.until.toString(Qt::ISODateWithMs) + QLatin1Char(':')
+                     + slice.todo.title);
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+Notice NotificationService::nowNoticeFor(const NowSlice& slice, int number)
+{
+    QString due = slice.window.timeAssumed
+        ? QStringLiteral("Due today")
+        : QStringLiteral("Due ") + slice.window.deadline.toLocalTime().time().toString(QStringLiteral("HH:mm"));
+    if (slice.others >= 1) {
+        due += QStringLiteral("  ·  +") + QString::number(slice.others) + QStringLiteral(" more");
+    }
+    return Notice{nowNoticeId(number), QStringLiteral("Now: ") + slice.todo.title, due, slice.window.deadline,
+                  slice.from.msecsTo(slice.until)};
+}
+
+QCoro::Task<> NotificationService::_clearNow()
+{
+    for (int k = 0; k < nowNoticeSlots; ++k) {
+        try {
+            co_await m_scheduler.cancel(nowNoticeId(k));
+        } catch (const std::exception&) {
+            // A notice that cannot be withdrawn is replaced by the next one under its id.
+        }
+    }
+}
+
+QCoro::Task<> NotificationService::syncNow(QList<Todo> todos, bool on)
+{
+    if (!co_await ensureReady()) {
+        co_return;
+    }
+    if (!on) {
+        if (m_nowKey != kOffKey) {
+            co_await _clearNow();
+            m_nowKey = kOffKey;
+        }
+        co_return;
+    }
+
+    const QList<NowSlice> slices = nowSlices(todos, now());
+    if (slices.isEmpty()) {
+        if (m_nowKey != kEmptyKey) {
+            co_await _clearNow();
+            m_nowKey = kEmptyKey;
+        }
+        co_return;
+    }
+
+    const QString key = nowKeyFor(slices);
+    if (m_nowKey == key) {
+        co_return;
+    }
+    co_await _clearNow();
+    m_nowKey = key;
+    for (int k = 0; k < slices.size(); ++k) {
+        const NowSlice& slice = slices.at(k);
+        try {
+            Notice notice = nowNoticeFor(slice, k);
+            if (k == 0) {
+                co_await m_scheduler.show(std::move(notice));
+            } else {
+                const QDateTime moment = m_zone.isValid() ? slice.from.toTimeZone(m_zone) : slice.from;
+                co_await m_scheduler.schedule(std::move(notice), moment);
+            }
+        } catch (const std::exception& error) {
+            qWarning().noquote() << QStringLiteral("Could not post the now notice for ") + quoted(slice.todo.title)
+                    + QStringLiteral(": ") + errorText(error);
+        }
+    }
+}
+
+QCoro::Task<bool> NotificationService::showTest()
+{
+    if (!co_await ensureReady()) {
+        co_return false;
+    }
+    try {
+        co_await m_scheduler.show(Notice{testNoticeId, QStringLiteral("Test reminder"),
+                                         QStringLiteral("Reminders for your tasks will look like this."), {}, {}});
+        co_return true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Test notification failed: ") + errorText(error);
+        co_return false;
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "models/schedule/now_slice.h"
+#include "models/todo.h"
+#include "platform/notification_scheduler.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class SettingsService;
+
+// Turns the user's tasks into local notices: one per reminder of each open task, "Task due"
+// at the due moment of an open task without reminders, and, while the "now_notification"
+// setting is on, an ongoing notice of the task running now, slice by slice. Nothing here
+// throws: every failure is one log line, and a failed set-up turns the service off for the
+// rest of the run.
+class NotificationService {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // The 24 ids of the now notice: nowNoticeBaseId + slice number.
+    static constexpr std::int64_t nowNoticeBaseId = 2146435072; // 0x7FF00000
+    static constexpr int nowNoticeSlots = 24;
+    // The test notice's id, which no task or reminder can produce.
+    static constexpr std::int64_t testNoticeId = 0;
+
+    // clock gives the current moment; the system clock when empty.
+    NotificationService(NotificationScheduler& scheduler, SettingsService& settings, Clock clock = {});
+
+    // The process-wide instance over the desktop scheduler and the shared settings.
+    [[nodiscard]] static NotificationService& instance();
+
+    // Sets up the scheduler once; "Notifications unavailable: <error>" and off on failure.
+    QCoro::Task<> init();
+    // Asks for the platform's notification permissions.
+    QCoro::Task<> requestPermissions();
+    // Clears the reminder and due notices scheduled earlier, schedules those still ahead for
+    // the open tasks of todos, then updates the now notice.
+    QCoro::Task<> sync(QList<Todo> todos);
+    // Posts the now notice's slices for todos, or withdraws it when on is false. Reposts only
+    // when what it would show has changed since the last call.
+    QCoro::Task<> syncNow(QList<Todo> todos, bool on);
+    // Posts a test notice at once; false when it could not.
+    QCoro::Task<bool> showTest();
+
+    [[nodiscard]] bool isReady() const { return m_ready; }
+    [[nodiscard]] bool isEnabled() const { return m_enabled; }
+    // A fingerprint of what the now notice shows, "off", "empty", or nothing yet.
+    [[nodiscard]] std::optional<QString> nowKey() const { return m_nowKey; }
+
+    [[nodiscard]] static std::int64_t reminderNoticeId(std::int64_t reminderId) { return 2 * reminderId + 1; }
+    [[nodiscard]] static std::int64_t dueNoticeId(std::int64_t todoId) { return 2 * todoId; }
+    [[nodiscard]] static std::int64_t nowNoticeId(int slice) { return nowNoticeBaseId + slice; }
+    [[nodiscard]] static bool isNowNoticeId(std::int64_t id)
+    {
+        return id >= nowNoticeBaseId && id < nowNoticeBaseId + nowNoticeSlots;
+    }
+
+    // The fingerprint of a list of slices: per slice "<id>@<from>-<until>:<title>", joined by "|".
+    [[nodiscard]] static QString nowKeyFor(const QList<NowSlice>& slices);
+    // The now notice of one slice: "Now: <title>" over "Due today" or "Due HH:MM", followed by
+    // "  ·  +N more" when N other windows are open.
+    [[nodiscard]] static Notice nowNoticeFor(const NowSlice& slice, int number);
+
+private:
+    // Runs set-up when needed; true when the service can work.
+    QCoro::Task<bool> ensureReady();
+    // Schedules one notice unless its moment has passed; true when it was scheduled.
+    QCoro::Task<bool> scheduleAhead(Notice notice, QDateTime at, QDateTime now, QString taskTitle);
+    QCoro::Task<> _clearNow();
+    [[nodiscard]] QDateTime now() const;
+
+    NotificationScheduler& m_scheduler;
+    SettingsService& m_settings;
+    Clock m_clock;
+    QTimeZone m_zone;
+    bool m_ready = false;
+    bool m_enabled = true;
+    std::optional<QString> m_nowKey;
+};
+
+} // namespace orvel
