@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "core/secrets.h"
+#include "core/text.h"
+#include "handlers/routes.h"
+#include "http/api_server.h"
+#include "http/json_fields.h"
+#include "store/users.h"
+
+#include <sqlite3.h>
+
+namespace orvel::server {
+namespace {
+
+constexpr const char *requiredMessage = "This field is required.";
+
+boost::json::object tokenAnswer(const TokenPair &tokens, const UserRecord &user)
+{
+    return boost::json::object{{"access", tokens.access}, {"refresh", tokens.refresh}, {"user", userJson(user)}};
+}
+
+// A required text field, trimmed unless it is a password.
+std::optional<std::string> requiredText(JsonFields &fields, std::string_view key, bool keepSpaces = false)
+{
+    auto value = fields.text(key);
+    if (fields.failed(key)) {
+        return std::nullopt;
+    }
+    if (value && !keepSpaces) {
+        value = trim(*value);
+    }
+    if (!value || value->empty()) {
+        fields.fail(key, requiredMessage);
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool isUniqueViolation(const DbError &e)
+{
+    return e.code() == SQLITE_CONSTRAINT_UNIQUE;
+}
+
+void login(Call &call)
+{
+    auto body = call.jsonBody();
+    JsonFields fields(body);
+    auto email = requiredText(fields, "email");
+    auto password = requiredText(fields, "password", true);
+    fields.throwIfInvalid();
+
+    auto &limiter = call.ctx.limiter();
+    auto moment = LoginLimiter::Clock::now();
+    const std::string accountKey = "account:" + toLower(*email);
+    const std::string addressKey = "address:" + call.req.remote_addr;
+    if (limiter.blocked(accountKey, moment) || limiter.blocked(addressKey, moment)) {
+        throw HttpError(429, "Too many failed logins. Try again in a minute.");
+    }
+
+    auto record = findLogin(call.db(), *email);
+    bool ok = false;
+    if (record) {
+        ok = verifyPassword(record->passwordHash, *password);
+    } else {
+        burnPasswordCheck(*password);
+    }
+    if (!ok) {
+        limiter.recordFailure(accountKey, moment);
+        limiter.recordFailure(addressKey, moment);
+        throw HttpError(401, "No account matches that email or user name and password.");
+    }
+
+    Transaction tx(call.db());
+    TokenPair tokens = call.ctx.tokens().issue(call.db(), record->id, call.now);
+    tx.commit();
+    call.reply(200, tokenAnswer(tokens, *findUser(call.db(), record->id)));
+}
+
+void registerAccount(Call &call)
+{
+    auto body = call.jsonBody();
+    JsonFields fields(body);
+    auto username = requiredText(fields, "username");
+    if (username) {
+        if (auto problem = usernameProblem(*username)) {
+            fields.fail("username", *problem);
+        } else if (usernameTaken(call.db(), *username)) {
+            fields.fail("username", "That user name is taken.");
+        }
+    }
+    auto email = requiredText(fields, "email");
+    if (email) {
+        if (auto problem = emailProblem(*email)) {
+            fields.fail("email", *problem);
+        } else if (emailTaken(call.db(), *email)) {
+            fields.fail("email", "An account with this email address already exists.");
+        }
+    }
+    auto password = requiredText(fields, "password", true);
+    if (password) {
+        if (auto problem = passwordProblem(*password)) {
+            fields.fail("password", *problem);
+        }
+    }
+    std::string name = trim(fields.text("name").value_or(""));
+    if (auto problem = nameProblem(name)) {
+        fields.fail("name", *problem);
+    }
+    fields.throwIfInvalid();
+
+    NewUser user{*email, *username, name, hashPassword(*password)};
+    std::int64_t id = 0;
+    TokenPair tokens;
+    try {
+        Transaction tx(call.db());
+        id = createUser(call.db(), user, call.now);
+        tokens = call.ctx.tokens().issue(call.db(), id, call.now);
+        tx.commit();
+    } catch (const DbError &e) {
+        // Another sign-up took the name or address between the check and the insert.
+        if (!isUniqueViolation(e)) {
+            throw;
+        }
+        bool nameTaken = usernameTaken(call.db(), user.username);
+        throw ValidationError(nameTaken ? "username" : "email",
+                              nameTaken ? "That user name is taken."
+                                        : "An account with this email address already exists.");
+    }
+    call.reply(201, tokenAnswer(tokens, *findUser(call.db(), id)));
+}
+
+void refresh(Call &call)
+{
+    auto body = call.jsonBody();
+    JsonFields fields(body);
+    auto token = requiredText(fields, "refresh", true);
+    fields.throwIfInvalid();
+    auto pair = call.ctx.tokens().rotate(call.db(), *token, call.now);
+    if (!pair) {
+        throw HttpError(401, "Your session has expired. Please log in again.");
+    }
+    call.reply(200, boost::json::object{{"access", pair->access}, {"refresh", pair->refresh}});
+}
+
+void me(Call &call)
+{
+    auto user = findUser(call.db(), call.user());
+    if (!user) {
+        throw HttpError(401, "Your session has expired. Please log in again.");
+    }
+    call.reply(200, userJson(*user));
+}
+
+void updateMe(Call &call)
+{
+    auto body = call.jsonBody();
+    JsonFields fields(body);
+    auto &db = call.db();
+    const std::int64_t id = call.user();
+    auto user = findUser(db, id);
+    if (!user) {
+        throw HttpError(401, "Your session has expired. Please log in again.");
+    }
+    UserRecord changed = *user;
+
+    if (fields.has("name")) {
+        changed.name = trim(fields.text("name").value_or(""));
+        if (auto problem = nameProblem(changed.name)) {
+            fields.fail("name", *problem);
+        }
+    }
+    if (fields.has("username")) {
+        if (auto value = requiredText(fields, "username")) {
+            if (auto problem = usernameProblem(*value)) {
+                fields.fail("username", *problem);
+            } else if (usernameTaken(db, *value, id)) {
+                fields.fail("username", "That user name is taken.");
+            }
+            changed.username = *value;
+        }
+    }
+    if (fields.has("email")) {
+        if (auto value = requiredText(fields, "email")) {
+            if (auto problem = emailProblem(*value)) {
+                fields.fail("email", *problem);
+            } else if (emailTaken(db, *value, id)) {
+                fields.fail("email", "An account with this email address already exists.");
+            }
+            changed.email = *value;
+        }
+    }
+    if (fields.has("week_starts_on")) {
+        auto value = fields.integer("week_starts_on");
+        if (!fields.failed("week_starts_on")) {
+            if (!value || *value < 0 || *value > 6) {
+                fields.fail("week_starts_on", "Must be a day from 0 (Monday) to 6 (Sunday).");
+            } else {
+                changed.weekStartsOn = static_cast<int>(*value);
+            }
+        }
+    }
+    if (fields.has("show_weekend")) {
+        auto value = fields.flag("show_weekend");
+        if (!fields.failed("show_weekend")) {
+            if (!value) {
+                fields.fail("show_weekend", "Must be true or false.");
+            } else {
+                changed.showWeekend = *value;
+            }
+        }
+    }
+    fields.throwIfInvalid();
+
+    try {
+        Transaction tx(db);
+        db.query("UPDATE users SET name = ?2, username = ?3, email = ?4, week_starts_on = ?5, show_weekend = ?6 "
+                 "WHERE id = ?1",
+                 id, changed.name, changed.username, changed.email, changed.weekStartsOn, changed.showWeekend)
+            .run();
+        if (toLower(changed.email) != toLower(user->email)) {
+            claimWaitingShares(db, id, changed.email);
+        }
+        tx.commit();
+    } catch (const DbError &e) {
+        if (!isUniqueViolation(e)) {
+            throw;
+        }
+        throw HttpError(400, "That user name or email address was just taken. Try another.");
+    }
+    call.reply(200, userJson(*findUser(db, id)));
+}
+
+} // namespace
+
+void addAuthRoutes(ApiServer &api)
+{
+    api.post("/api/auth/token/", login, ApiServer::Guard::Public);
+    api.post("/api/auth/register/", registerAccount, ApiServer::Guard::Public);
+    api.post("/api/auth/token/refresh/", refresh, ApiServer::Guard::Public);
+    api.get("/api/auth/me/", me);
+    api.patch("/api/auth/me/", updateMe);
+}
+
+} // namespace orvel::server

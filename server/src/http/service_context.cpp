@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "http/service_context.h"
+
+namespace orvel::server {
+
+ServiceContext::ServiceContext(Database &db, ServiceSettings settings)
+    : m_db(db)
+    , m_settings(std::move(settings))
+    , m_tokens(m_settings.tokens)
+    , m_files(m_settings.dataDir / "attachments")
+    , m_baseUrl(m_settings.publicUrl)
+{
+}
+
+} // namespace orvel::server
