@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "server_test_support.h"
+
+namespace orvel::servertest {
+namespace {
+
+using boost::json::array;
+using boost::json::object;
+using boost::json::value;
+
+std::int64_t makeGroup(TestClient &api, const std::string &name, value parent = nullptr)
+{
+    auto reply = api.post("/api/categories/", object{{"name", name}, {"color", "#14b8a6"}, {"parent", parent}});
+    EXPECT_EQ(reply.status, 201) << describe(reply);
+    return idOf(reply);
+}
+
+std::int64_t makeTask(TestClient &api, const std::string &title, value group = nullptr)
+{
+    auto reply = api.post("/api/todos/", object{{"title", title}, {"category", group}});
+    EXPECT_EQ(reply.status, 201) << describe(reply);
+    return idOf(reply);
+}
+
+object share(TestClient &api, const std::string &email, const std::string &access, const char *kind, std::int64_t id,
+             int expected = 201)
+{
+    auto reply = api.post("/api/shares/", object{{"email", email}, {"access", access}, {kind, id}});
+    EXPECT_EQ(reply.status, expected) << describe(reply);
+    return reply.object();
+}
+
+void acceptAll(TestClient &api)
+{
+    for (const auto &inv : api.get("/api/invitations/").array()) {
+        auto id = inv.as_object().at("id").as_int64();
+        ASSERT_EQ(api.post("/api/invitations/" + std::to_string(id) + "/accept/", nullptr).status, 204);
+    }
+}
+
+object byId(const array &list, std::int64_t id)
+{
+    for (const auto &v : list) {
+        if (v.as_object().at("id") == id) {
+            return v.as_object();
+        }
+    }
+    return {};
+}
+
+// An owner with a group and a sub-group, shared with a writer and a reader, and a stranger.
+class AccessRules : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        auto &server = sharedServer();
+        s_owner = new Person(newPerson(server, "owner", "Olive Owner"));
+        s_writer = new Person(newPerson(server, "writer"));
+        s_reader = new Person(newPerson(server, "reader"));
+        s_stranger = new Person(newPerson(server, "stranger"));
+        auto &api = s_owner->api();
+        s_group = makeGroup(api, "Shared list");
+        s_sub = makeGroup(api, "Sub list", s_group);
+        s_private = makeGroup(api, "Private");
+        s_task = makeTask(api, "in the sub-group", s_sub);
+        s_privateTask = makeTask(api, "private", s_private);
+        share(api, s_writer->account.email, "write", "category", s_group);
+        share(api, s_reader->account.email, "read", "category", s_group);
+        acceptAll(s_writer->api());
+        acceptAll(s_reader->api());
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto *p : {s_owner, s_writer, s_reader, s_stranger}) {
+            delete p;
+        }
+    }
+
+    static inline Person *s_owner = nullptr;
+    static inline Person *s_writer = nullptr;
+    static inline Person *s_reader = nullptr;
+    static inline Person *s_stranger = nullptr;
+    static inline std::int64_t s_group = 0;
+    static inline std::int64_t s_sub = 0;
+    static inline std::int64_t s_private = 0;
+    static inline std::int64_t s_task = 0;
+    static inline std::int64_t s_privateTask = 0;
+};
+
+TEST_F(AccessRules, EachRoleGetsTheAnswerItsAccessAllows)
+{
+    struct Role {
+        const char *name;
+        Person *person;
+        int read;  // GET of the group's tasks and of the task
+        int write; // PATCH of the task
+        int share; // the group's share list
+    };
+    const Role roles[] = {
+        {"owner", s_owner, 200, 200, 200},
+        {"writer", s_writer, 200, 200, 403},
+        {"reader", s_reader, 200, 403, 403},
+        {"stranger", s_stranger, 404, 404, 404},
+    };
+    const std::string task = "/api/todos/" + std::to_string(s_task) + "/";
+    for (const auto &r : roles) {
+        auto &api = r.person->api();
+        EXPECT_EQ(api.get("/api/todos/?category=" + std::to_string(s_group)).status, r.read) << r.name;
+        EXPECT_EQ(api.get(task).status, r.read) << r.name;
+        auto patch = api.patch(task, object{{"notes", std::string("by ") + r.name}});
+        EXPECT_EQ(patch.status, r.write) << r.name << ": " << describe(patch);
+        if (r.write >= 400) {
+            EXPECT_FALSE(text(patch.object(), "detail").empty()) << r.name;
+        }
+        EXPECT_EQ(api.get("/api/shares/?category=" + std::to_string(s_group)).status, r.share) << r.name;
+        EXPECT_EQ(api.upload("/api/todos/" + std::to_string(s_task) + "/attachments/", "a.txt", "x").status,
+                  r.write == 200 ? 201 : r.write)
+            << r.name;
+        // Nobody but the owner sees the owner's other groups.
+        EXPECT_EQ(api.get("/api/todos/" + std::to_string(s_privateTask) + "/").status, r.person == s_owner ? 200 : 404)
+            << r.name;
+    }
+}
+
+TEST_F(AccessRules, AWriterAddsTasksThatTheOwnerOwnsAndAReaderCannot)
+{
+    auto added = s_writer->api().post("/api/todos/", object{{"title", "from the writer"}, {"category", s_group}});
+    ASSERT_EQ(added.status, 201) << describe(added);
+    EXPECT_EQ(text(added.object(), "access"), "write");
+    const auto id = idOf(added);
+    auto asOwner = s_owner->api().get("/api/todos/" + std::to_string(id) + "/");
+    EXPECT_EQ(text(asOwner.object(), "access"), "owner");
+
+    auto refused = s_reader->api().post("/api/todos/", object{{"title", "from the reader"}, {"category", s_group}});
+    EXPECT_EQ(refused.status, 403);
+    auto hidden = s_stranger->api().post("/api/todos/", object{{"title", "x"}, {"category", s_group}});
+    EXPECT_EQ(hidden.status, 400);
+    EXPECT_TRUE(hidden.object().contains("category"));
+
+    EXPECT_EQ(s_reader->api().del("/api/todos/" + std::to_string(id) + "/").status, 403);
+    EXPECT_EQ(s_stranger->api().del("/api/todos/" + std::to_string(id) + "/").status, 404);
+    EXPECT_EQ(s_writer->api().del("/api/todos/" + std::to_string(id) + "/").status, 204);
+}
+
+TEST_F(AccessRules, SharedGroupsAndTasksCarryAccessAndTheOwnersName)
+{
+    auto groups = s_reader->api().get("/api/categories/").array();
+    ASSERT_EQ(groups.size(), 2U) << boost::json::serialize(groups);
+    auto group = byId(groups, s_group);
+    EXPECT_EQ(text(group, "access"), "read");
+    EXPECT_EQ(text(group, "owner_name"), "Olive Owner");
+    EXPECT_EQ(group.at("is_shared"), true);
+    EXPECT_TRUE(group.at("parent").is_null());
+    auto sub = byId(groups, s_sub);
+    EXPECT_EQ(sub.at("parent"), s_group);
+    EXPECT_EQ(text(sub, "parent_name"), "Shared list");
+    EXPECT_EQ(sub.at("todo_count"), 1);
+
+    auto task = byId(s_writer->api().get("/api/todos/").array(), s_task);
+    EXPECT_EQ(text(task, "access"), "write");
+    EXPECT_EQ(text(task, "owner_name"), "Olive Owner");
+    EXPECT_EQ(task.at("is_shared"), true);
+    EXPECT_EQ(task.at("category"), s_sub);
+
+    auto own = byId(s_owner->api().get("/api/categories/").array(), s_group);
+    EXPECT_EQ(own.at("is_shared"), true);
+    EXPECT_EQ(own.at("share_count"), 2);
+    EXPECT_EQ(byId(s_owner->api().get("/api/categories/").array(), s_private).at("is_shared"), false);
+    EXPECT_EQ(text(byId(s_owner->api().get("/api/todos/").array(), s_task), "access"), "owner");
+}
+
+TEST_F(AccessRules, OthersCannotManageTheOwnersSharesOrLinks)
+{
+    auto shares = s_owner->api().get("/api/shares/?category=" + std::to_string(s_group)).array();
+    ASSERT_EQ(shares.size(), 2U);
+    const auto shareId = shares[0].as_object().at("id").as_int64();
+    auto link = s_owner->api().post("/api/public-links/", object{{"category", s_group}});
+    const auto linkId = idOf(link);
+    for (Person *p : {s_writer, s_reader, s_stranger}) {
+        auto &api = p->api();
+        EXPECT_EQ(api.patch("/api/shares/" + std::to_string(shareId) + "/", object{{"access", "write"}}).status, 404);
+        EXPECT_EQ(api.del("/api/shares/" + std::to_string(shareId) + "/").status, 404);
+        EXPECT_EQ(api.patch("/api/public-links/" + std::to_string(linkId) + "/", object{{"show_completed", false}}).status,
+                  404);
+        EXPECT_EQ(api.post("/api/public-links/" + std::to_string(linkId) + "/rotate/", nullptr).status, 404);
+        EXPECT_NE(api.post("/api/shares/", object{{"email", "x@example.com"}, {"category", s_group}}).status, 201);
+    }
+    EXPECT_EQ(s_owner->api().del("/api/public-links/" + std::to_string(linkId) + "/").status, 204);
+}
+
+TEST(Sharing, AShareToANewAddressWaitsAndBecomesAnInvitationOnSignUp)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "inviter", "Ivy Inviter");
+    const auto group = makeGroup(owner.api(), "Trip");
+    makeTask(owner.api(), "Pack", group);
+    const std::string later = uniqueName("later");
+    auto waiting = share(owner.api(), later + "@example.com", "write", "category", group);
+    EXPECT_EQ(text(waiting, "status"), "waiting");
+    EXPECT_EQ(text(waiting, "access"), "write");
+    EXPECT_TRUE(waiting.at("person").is_null());
+    const std::string inviteUrl = text(waiting, "invite_url");
+    ASSERT_EQ(inviteUrl.rfind(server.baseUrl() + "/invite/", 0), 0U) << inviteUrl;
+    auto page = owner.api().getUrl(inviteUrl);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("Trip"), std::string::npos);
+
+    TestClient api(server.host(), server.port());
+    auto account = testkit::signUp(api, later, "Lou Later");
+    auto invitations = api.get("/api/invitations/").array();
+    ASSERT_EQ(invitations.size(), 1U);
+    auto inv = invitations[0].as_object();
+    EXPECT_EQ(text(inv, "target_kind"), "list");
+    EXPECT_EQ(text(inv, "target_name"), "Trip");
+    EXPECT_EQ(text(inv, "access"), "write");
+    EXPECT_EQ(text(inv, "from_name"), "Ivy Inviter");
+    EXPECT_EQ(text(inv, "from_email"), owner.account.email);
+
+    auto listed = owner.api().get("/api/shares/?category=" + std::to_string(group)).array();
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(text(listed[0].as_object(), "status"), "invited");
+    EXPECT_EQ(text(listed[0].as_object(), "person"), "Lou Later");
+    EXPECT_TRUE(listed[0].as_object().at("invite_url").is_null());
+    // The old invitation link is spent once an account holds the address.
+    EXPECT_EQ(owner.api().getUrl(inviteUrl).status, 404);
+
+    // No access before the answer.
+    EXPECT_EQ(api.get("/api/todos/?category=" + std::to_string(group)).status, 404);
+    acceptAll(api);
+    EXPECT_EQ(api.get("/api/todos/?category=" + std::to_string(group)).array().size(), 1U);
+    EXPECT_TRUE(api.get("/api/invitations/").array().empty());
+    api.get("/api/todos/");
+    auto accepted = owner.api().get("/api/shares/?category=" + std::to_string(group)).array()[0].as_object();
+    EXPECT_EQ(text(accepted, "status"), "accepted");
+    EXPECT_FALSE(text(accepted, "last_seen_at").empty());
+}
+
+TEST(Sharing, DecliningAnInvitationRemovesTheShare)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "decowner");
+    auto guest = newPerson(server, "decguest");
+    const auto task = makeTask(owner.api(), "Single task");
+    auto made = share(owner.api(), guest.account.email, "read", "todo", task);
+    EXPECT_EQ(text(made, "status"), "invited");
+    auto invitations = guest.api().get("/api/invitations/").array();
+    ASSERT_EQ(invitations.size(), 1U);
+    EXPECT_EQ(text(invitations[0].as_object(), "target_kind"), "task");
+    EXPECT_EQ(text(invitations[0].as_object(), "target_name"), "Single task");
+    const auto id = invitations[0].as_object().at("id").as_int64();
+    EXPECT_EQ(guest.api().post("/api/invitations/" + std::to_string(id) + "/decline/", nullptr).status, 204);
+    EXPECT_TRUE(guest.api().get("/api/invitations/").array().empty());
+    EXPECT_TRUE(owner.api().get("/api/shares/?todo=" + std::to_string(task)).array().empty());
+    EXPECT_EQ(guest.api().post("/api/invitations/" + std::to_string(id) + "/accept/", nullptr).status, 404);
+    EXPECT_EQ(guest.api().get("/api/todos/" + std::to_string(task) + "/").status, 404);
+}
+
+TEST(Sharing, ATaskSharedAloneHidesTheOwnersGroup)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "taskowner");
+    auto guest = newPerson(server, "taskguest");
+    const auto group = makeGroup(owner.api(), "Secret project");
+    const auto task = makeTask(owner.api(), "Shared alone", group);
+    share(owner.api(), guest.account.email, "write", "todo", task);
+    acceptAll(guest.api());
+    auto seen = byId(guest.api().get("/api/todos/").array(), task);
+    EXPECT_EQ(text(seen, "access"), "write");
+    EXPECT_TRUE(seen.at("category").is_null());
+    EXPECT_TRUE(seen.at("category_name").is_null());
+    EXPECT_TRUE(guest.api().get("/api/categories/").array().empty());
+    // The editor sends "no group" for a group it cannot see; the task keeps its group.
+    auto edit = guest.api().patch("/api/todos/" + std::to_string(task) + "/", object{{"title", "Renamed"}, {"category", nullptr}});
+    ASSERT_EQ(edit.status, 200) << describe(edit);
+    auto asOwner = owner.api().get("/api/todos/" + std::to_string(task) + "/").object();
+    EXPECT_EQ(asOwner.at("category"), group);
+    EXPECT_EQ(text(asOwner, "title"), "Renamed");
+    EXPECT_EQ(asOwner.at("is_shared"), true);
+}
+
+TEST(Sharing, ShareRequestsAreChecked)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "checker");
+    auto friendly = newPerson(server, "friendly");
+    const auto group = makeGroup(owner.api(), "G");
+    struct Case {
+        object body;
+        const char *field;
+    };
+    const Case cases[] = {
+        {{{"email", "not an address"}, {"access", "read"}, {"category", group}}, "email"},
+        {{{"email", owner.account.email}, {"access", "read"}, {"category", group}}, "email"},
+        {{{"email", "a@example.com"}, {"access", "admin"}, {"category", group}}, "access"},
+        {{{"email", "a@example.com"}, {"access", "read"}}, "category"},
+        {{{"email", 7}, {"access", "read"}, {"category", group}}, "email"},
+    };
+    for (const auto &c : cases) {
+        auto reply = owner.api().post("/api/shares/", c.body);
+        ASSERT_EQ(reply.status, 400) << c.field << ": " << describe(reply);
+        EXPECT_TRUE(reply.object().contains(c.field)) << describe(reply);
+    }
+    EXPECT_EQ(owner.api().post("/api/shares/", object{{"email", "a@example.com"}, {"category", 99999999}}).status, 404);
+
+    // Sharing again with the same person changes the access of the one share.
+    auto first = share(owner.api(), friendly.account.email, "read", "category", group);
+    auto again = share(owner.api(), friendly.account.email, "write", "category", group, 200);
+    EXPECT_EQ(again.at("id"), first.at("id"));
+    EXPECT_EQ(text(again, "access"), "write");
+    const std::string path = "/api/shares/" + std::to_string(first.at("id").as_int64()) + "/";
+    auto changed = owner.api().patch(path, object{{"access", "read"}});
+    EXPECT_EQ(text(changed.object(), "access"), "read");
+    EXPECT_EQ(owner.api().patch(path, object{{"access", "all"}}).status, 400);
+    EXPECT_EQ(owner.api().del(path).status, 204);
+    EXPECT_TRUE(friendly.api().get("/api/invitations/").array().empty());
+}
+
+TEST(PublicLinks, APublicPageShowsTheGroupEscapedCountsViewsAndDiesWhenRotatedOrOff)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "publisher", "Pub <Lisher>");
+    const auto group = makeGroup(owner.api(), "Reading <list>");
+    makeTask(owner.api(), "<script>alert(1)</script>", group);
+    const auto done = makeTask(owner.api(), "Finished book", group);
+    owner.api().patch("/api/todos/" + std::to_string(done) + "/", object{{"completed", true}});
+
+    auto made = owner.api().post("/api/public-links/", object{{"category", group}});
+    ASSERT_EQ(made.status, 201) << describe(made);
+    auto link = made.object();
+    EXPECT_EQ(link.at("is_active"), true);
+    EXPECT_EQ(link.at("show_completed"), true);
+    EXPECT_EQ(link.at("view_count"), 0);
+    EXPECT_TRUE(link.at("last_viewed_at").is_null());
+    const std::string url = text(link, "url");
+    ASSERT_EQ(url.rfind(server.baseUrl() + "/p/", 0), 0U) << url;
+    auto again = owner.api().post("/api/public-links/", object{{"category", group}});
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(idOf(again), idOf(made));
+
+    TestClient anonymous(server.host(), server.port());
+    auto page = anonymous.getUrl(url);
+    ASSERT_EQ(page.status, 200);
+    EXPECT_EQ(page.body.find("<script>"), std::string::npos);
+    EXPECT_NE(page.body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(page.body.find("Reading &lt;list&gt;"), std::string::npos);
+    EXPECT_NE(page.body.find("Pub &lt;Lisher&gt;"), std::string::npos);
+    EXPECT_NE(page.body.find("Finished book"), std::string::npos);
+    EXPECT_NE(page.header("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+
+    const std::string q = "?category=" + std::to_string(group);
+    auto listed = owner.api().get("/api/public-links/" + q).array();
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed[0].as_object().at("view_count"), 1);
+    EXPECT_FALSE(text(listed[0].as_object(), "last_viewed_at").empty());
+
+    const std::string path = "/api/public-links/" + std::to_string(idOf(made)) + "/";
+    auto hidden = owner.api().patch(path, object{{"show_completed", false}});
+    EXPECT_EQ(hidden.object().at("show_completed"), false);
+    EXPECT_EQ(anonymous.getUrl(url).body.find("Finished book"), std::string::npos);
+
+    auto rotated = owner.api().post(path + "rotate/", nullptr);
+    ASSERT_EQ(rotated.status, 200);
+    const std::string newUrl = text(rotated.object(), "url");
+    EXPECT_NE(newUrl, url);
+    EXPECT_EQ(anonymous.getUrl(url).status, 404);
+    EXPECT_EQ(anonymous.getUrl(newUrl).status, 200);
+
+    EXPECT_EQ(owner.api().del(path).status, 204);
+    EXPECT_EQ(anonymous.getUrl(newUrl).status, 404);
+    EXPECT_TRUE(owner.api().get("/api/public-links/" + q).array().empty());
+    EXPECT_EQ(anonymous.get("/p/not-a-real-token").status, 404);
+}
+
+TEST(PublicLinks, ATaskLinkShowsThatTaskOnly)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "tasklink");
+    const auto task = makeTask(owner.api(), "Only me");
+    makeTask(owner.api(), "Not me");
+    auto made = owner.api().post("/api/public-links/", object{{"todo", task}});
+    ASSERT_EQ(made.status, 201);
+    TestClient anonymous(server.host(), server.port());
+    auto page = anonymous.getUrl(text(made.object(), "url"));
+    EXPECT_NE(page.body.find("Only me"), std::string::npos);
+    EXPECT_EQ(page.body.find("Not me"), std::string::npos);
+    EXPECT_EQ(owner.api().get("/api/public-links/?todo=" + std::to_string(task)).array().size(), 1U);
+    EXPECT_EQ(owner.api().get("/api/public-links/").status, 400);
+}
+
+} // namespace
+} // namespace orvel::servertest
