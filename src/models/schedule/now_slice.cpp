@@ -5,6 +5,7 @@
 #include "models/schedule/schedule_internal.h"
 
 #include <algorithm>
+#include <functional>
 #include <queue>
 #include <vector>
 
@@ -48,56 +49,75 @@ QList<NowSlice> nowSlices(const QList<Todo>& todos, const QDateTime& now)
     if (candidates.empty())
         return {};
 
+    // Only the earliest boundaries are ever reached (24 slices at most), so the boundaries,
+    // starts and deadlines are kept as heaps and taken in order as the sweep needs them.
+    const std::greater<> earlier;
     std::vector<std::int64_t> boundaries{nowAt};
     std::vector<std::int64_t> deadlines;
+    std::vector<std::size_t> starts;
     deadlines.reserve(candidates.size());
-    for (const auto& c : candidates) {
-        for (const auto at : {c.span.start, c.span.deadline}) {
+    starts.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Span& span = candidates[i].span;
+        for (const auto at : {span.start, span.deadline}) {
             if (nowAt < at && at < horizon)
                 boundaries.push_back(at);
         }
-        deadlines.push_back(c.span.deadline);
+        deadlines.push_back(span.deadline);
+        starts.push_back(i);
     }
-    std::sort(boundaries.begin(), boundaries.end());
-    boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-    std::sort(deadlines.begin(), deadlines.end());
+    const auto startsLater = [&](std::size_t a, std::size_t b) {
+        return candidates[a].span.start > candidates[b].span.start;
+    };
+    std::make_heap(boundaries.begin(), boundaries.end(), earlier);
+    std::make_heap(deadlines.begin(), deadlines.end(), earlier);
+    std::make_heap(starts.begin(), starts.end(), startsLater);
+    const auto takeBoundary = [&] {
+        const auto at = boundaries.front();
+        while (!boundaries.empty() && boundaries.front() == at) {
+            std::pop_heap(boundaries.begin(), boundaries.end(), earlier);
+            boundaries.pop_back();
+        }
+        return at;
+    };
 
-    std::vector<std::size_t> byStart(candidates.size());
-    for (std::size_t i = 0; i < byStart.size(); ++i)
-        byStart[i] = i;
-    std::sort(byStart.begin(), byStart.end(),
-              [&](std::size_t a, std::size_t b) { return candidates[a].span.start < candidates[b].span.start; });
-
-    // Sweep the boundaries once. The front is the open window with the earliest deadline,
-    // ties to the earlier task in the list; a window leaves the heap once a boundary reaches
-    // its deadline, which no later boundary can undo.
-    const auto later = [&](std::size_t a, std::size_t b) {
+    // The front is the open window with the earliest deadline, ties to the earlier task in the
+    // list; a window leaves the heap once a boundary reaches its deadline, which no later
+    // boundary can undo.
+    const auto endsLater = [&](std::size_t a, std::size_t b) {
         const auto& x = candidates[a].span;
         const auto& y = candidates[b].span;
         return x.deadline != y.deadline ? x.deadline > y.deadline : a > b;
     };
-    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> open(later);
-    std::size_t started = 0;
-    std::size_t ended = 0;
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(endsLater)> open(endsLater);
+    qsizetype started = 0;
+    qsizetype ended = 0;
 
     QList<NowSlice> slices;
-    for (std::size_t bi = 0; bi < boundaries.size() && slices.size() < maxSlices; ++bi) {
-        const auto at = boundaries[bi];
-        for (; started < byStart.size() && candidates[byStart[started]].span.start <= at; ++started)
-            open.push(byStart[started]);
-        for (; ended < deadlines.size() && deadlines[ended] <= at; ++ended) { }
+    while (!boundaries.empty() && slices.size() < maxSlices) {
+        const auto at = takeBoundary();
+        while (!starts.empty() && candidates[starts.front()].span.start <= at) {
+            std::pop_heap(starts.begin(), starts.end(), startsLater);
+            open.push(starts.back());
+            starts.pop_back();
+            ++started;
+        }
+        while (!deadlines.empty() && deadlines.front() <= at) {
+            std::pop_heap(deadlines.begin(), deadlines.end(), earlier);
+            deadlines.pop_back();
+            ++ended;
+        }
         while (!open.empty() && candidates[open.top()].span.deadline <= at)
             open.pop();
         if (open.empty())
             continue;
         const Candidate& front = candidates[open.top()];
         auto until = front.span.deadline;
-        if (bi + 1 < boundaries.size() && boundaries[bi + 1] < until)
-            until = boundaries[bi + 1];
+        if (!boundaries.empty() && boundaries.front() < until)
+            until = boundaries.front();
         // Every window that has ended also started (start <= deadline), so this counts the open ones.
-        const auto openCount = qsizetype(started) - qsizetype(ended);
         slices.append(NowSlice{clock.localAt(at), clock.localAt(until), todos[front.todo],
-                               windowOf(front.span, clock), int(openCount - 1)});
+                               windowOf(front.span, clock), int(started - ended - 1)});
     }
     return slices;
 }

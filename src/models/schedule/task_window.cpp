@@ -12,10 +12,9 @@ using namespace schedule_internal;
 
 bool TaskWindow::contains(const QDateTime& t) const
 {
-    if (!t.isValid() || !start.isValid() || !deadline.isValid())
-        return false;
-    const auto at = t.toMSecsSinceEpoch();
-    return start.toMSecsSinceEpoch() <= at && at < deadline.toMSecsSinceEpoch();
+    // QDateTime compares instants, and local values with the same offset without converting,
+    // which keeps this cheap for views that ask it of every block on every paint.
+    return t.isValid() && start.isValid() && deadline.isValid() && start <= t && t < deadline;
 }
 
 int TaskWindow::minutesLeft(const QDateTime& t) const
