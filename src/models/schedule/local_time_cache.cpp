@@ -11,13 +11,15 @@ namespace orvel {
 namespace {
 
 constexpr std::int64_t epochJulianDay = 2440588; // 1970-01-01
-constexpr std::size_t localSlots = 4096;         // a power of two
+// Powers of two: a single lookup starts small, a plan of thousands of items grows the table.
+constexpr std::size_t firstSlots = 64;
+constexpr std::size_t mostSlots = 16384;
 
-std::size_t slotOf(std::int64_t instant)
+std::size_t slotOf(std::int64_t instant, std::size_t slots)
 {
     // Most instants of a plan are whole minutes, so hash the minute.
     const auto minute = static_cast<std::uint64_t>(instant / LocalTimeCache::msPerMinute);
-    return static_cast<std::size_t>((minute * 0x9E3779B97F4A7C15ULL) >> 52) & (localSlots - 1);
+    return static_cast<std::size_t>((minute * 0x9E3779B97F4A7C15ULL) >> 40) & (slots - 1);
 }
 
 } // namespace
@@ -113,13 +115,19 @@ std::int64_t LocalTimeCache::instantOf(const QDateTime& t)
 QDateTime LocalTimeCache::localAt(std::int64_t instant)
 {
     if (m_locals.empty())
-        m_locals.resize(localSlots);
-    Slot& slot = m_locals[slotOf(instant)];
-    if (slot.instant != instant || !slot.local.isValid()) {
-        slot.instant = instant;
-        slot.local = QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
+        m_locals.resize(firstSlots);
+    Slot* slot = &m_locals[slotOf(instant, m_locals.size())];
+    if (slot->instant == instant && slot->local.isValid())
+        return slot->local;
+    // A table that keeps missing is too small: start a larger one (this is only a cache).
+    if (++m_misses > m_locals.size() && m_locals.size() < mostSlots) {
+        m_locals.assign(m_locals.size() * 4, Slot{});
+        m_misses = 0;
+        slot = &m_locals[slotOf(instant, m_locals.size())];
     }
-    return slot.local;
+    slot->instant = instant;
+    slot->local = QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
+    return slot->local;
 }
 
 } // namespace orvel

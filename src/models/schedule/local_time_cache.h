@@ -58,6 +58,7 @@ private:
         QDateTime local;
     };
     std::vector<Slot> m_locals;
+    std::size_t m_misses = 0;
 };
 
 } // namespace orvel
