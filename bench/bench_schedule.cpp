@@ -72,6 +72,24 @@ QList<CalendarEvent> makeEvents(int count, std::uint32_t seed)
     return events;
 }
 
+// packDay's own work: the list it gets is its own (as buildWeek hands it over), and making
+// that copy and dropping the result stay outside the measurement.
+void packEach(benchmark::State& state, const QList<PlacedTask>& items)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<PlacedTask> own = items;
+        own.detach();
+        state.ResumeTiming();
+        QList<PlacedTask> packed = packDay(std::move(own));
+        benchmark::DoNotOptimize(packed);
+        state.PauseTiming();
+        packed = {};
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(items.size());
+}
+
 PlacedTask placed(std::int64_t id, const QDateTime& start, const QDateTime& deadline)
 {
     Todo t;
@@ -119,9 +137,7 @@ void BM_PackDayAllOverlapping(benchmark::State& state)
         const QDateTime deadline(monday, QTime(12, 0).addSecs(minute(rng) * 60), Qt::LocalTime);
         items.append(placed(i, start, deadline));
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(packDay(items));
-    state.SetComplexityN(count);
+    packEach(state, items);
 }
 BENCHMARK(BM_PackDayAllOverlapping)->Arg(500)->Unit(benchmark::kMicrosecond);
 
@@ -135,9 +151,7 @@ void BM_PackDaySmallClusters(benchmark::State& state)
         const QDateTime start = base.addSecs((i / 2) * 20 + (i % 2) * 5);
         items.append(placed(i, start, start.addSecs(10)));
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(packDay(items));
-    state.SetComplexityN(count);
+    packEach(state, items);
 }
 BENCHMARK(BM_PackDaySmallClusters)
     ->RangeMultiplier(4)

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -37,9 +36,10 @@ struct Packing {
 private:
     void _spread(const std::vector<Key>& keys, std::size_t begin, std::size_t end);
 
+    // Min-heaps kept as plain vectors, so that clearing them keeps their storage.
     using Busy = std::pair<std::int64_t, int>; // (lane end, lane)
-    std::priority_queue<Busy, std::vector<Busy>, std::greater<>> m_busy;
-    std::priority_queue<int, std::vector<int>, std::greater<>> m_free;
+    std::vector<Busy> m_busy;
+    std::vector<int> m_free;
 };
 
 void Packing::pack(const std::vector<Key>& keys)
@@ -82,23 +82,28 @@ void Packing::pack(const std::vector<Key>& keys)
 // the free lanes are exactly those popped off the busy heap.
 void Packing::_spread(const std::vector<Key>& keys, std::size_t begin, std::size_t end)
 {
-    m_busy = {};
-    m_free = {};
+    const std::greater<> later;
+    m_busy.clear();
+    m_free.clear();
     int opened = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const Key& key = keys[order[i]];
-        while (!m_busy.empty() && m_busy.top().first <= key.start) {
-            m_free.push(m_busy.top().second);
-            m_busy.pop();
+        while (!m_busy.empty() && m_busy.front().first <= key.start) {
+            std::pop_heap(m_busy.begin(), m_busy.end(), later);
+            m_free.push_back(m_busy.back().second);
+            std::push_heap(m_free.begin(), m_free.end(), later);
+            m_busy.pop_back();
         }
         int taken = opened;
         if (m_free.empty()) {
             ++opened;
         } else {
-            taken = m_free.top();
-            m_free.pop();
+            std::pop_heap(m_free.begin(), m_free.end(), later);
+            taken = m_free.back();
+            m_free.pop_back();
         }
-        m_busy.emplace(key.deadline, taken);
+        m_busy.emplace_back(key.deadline, taken);
+        std::push_heap(m_busy.begin(), m_busy.end(), later);
         lane[order[i]] = taken;
     }
     for (std::size_t i = begin; i < end; ++i)
