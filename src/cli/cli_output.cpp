@@ -3,6 +3,7 @@
 #include "cli/cli_output.h"
 
 #include "models/schedule/duration.h"
+#include "models/schedule/task_window.h"
 #include "platform/date_format.h"
 
 #include <boost/json.hpp>
@@ -45,6 +46,11 @@ QString isoDay(const QDate& date)
     return date.toString(Qt::ISODate);
 }
 
+QString clock(const QDateTime& moment)
+{
+    return moment.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
 // A run of rows printed as columns two blanks apart; the last column is not padded.
 class Table {
 public:
@@ -54,21 +60,38 @@ public:
     }
 
     void add(QStringList row) { m_rows.append(std::move(row)); }
+    // A line printed as it is, outside the columns (a section heading).
+    void addLine(const QString& line)
+    {
+        m_lines.insert(m_rows.size());
+        m_rows.append(QStringList{line});
+    }
 
     [[nodiscard]] QString render(const QString& indent = {}) const
     {
         QList<qsizetype> widths(m_right.size(), 0);
-        for (const QStringList& row : m_rows) {
-            for (qsizetype c = 0; c + 1 < row.size(); ++c)
+        for (qsizetype r = 0; r < m_rows.size(); ++r) {
+            const QStringList& row = m_rows.at(r);
+            for (qsizetype c = 0; c + 1 < row.size() && !m_lines.contains(r); ++c)
                 widths[c] = std::max(widths[c], row.at(c).size());
         }
         QString out;
-        for (const QStringList& row : m_rows) {
+        for (qsizetype r = 0; r < m_rows.size(); ++r) {
+            const QStringList& row = m_rows.at(r);
+            if (m_lines.contains(r)) {
+                out += row.at(0) + QLatin1Char('\n');
+                continue;
+            }
             QString line = indent;
+            bool first = true;
             for (qsizetype c = 0; c < row.size(); ++c) {
-                if (c > 0)
-                    line += QStringLiteral("  ");
                 const bool last = c + 1 == row.size();
+                // A column that is empty in every row takes no room at all.
+                if (!last && widths[c] == 0)
+                    continue;
+                if (!first)
+                    line += QStringLiteral("  ");
+                first = false;
                 if (last && !m_right.value(c))
                     line += row.at(c);
                 else if (m_right.value(c))
@@ -86,6 +109,7 @@ public:
 private:
     QList<bool> m_right;
     QList<QStringList> m_rows;
+    QSet<qsizetype> m_lines;
 };
 
 QString tick(bool completed)
@@ -113,6 +137,26 @@ QString titleLabel(const Todo& todo)
     if (!todo.canEdit())
         label += QStringLiteral("  [view only]");
     return label;
+}
+
+QString itemTitle(const PlacedTask& item)
+{
+    if (item.todo)
+        return QStringLiteral("%1 #%2 %3").arg(tick(item.todo->completed)).arg(item.todo->id).arg(item.todo->title);
+    return item.event->summary + QStringLiteral("  (event)");
+}
+
+QString windowLabel(const TaskWindow& window)
+{
+    return clock(window.start) + QLatin1Char('-') + clock(window.deadline);
+}
+
+QString countOf(int count, const char* word)
+{
+    return QStringLiteral("%1 %2%3")
+        .arg(count)
+        .arg(QLatin1String(word))
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
 int nameOrder(const Category& a, const Category& b)
@@ -204,6 +248,23 @@ json::value groupNodeJson(const CliGroupNode& node)
     return object;
 }
 
+json::value itemJson(const PlacedTask& item)
+{
+    json::object object;
+    object["kind"] = item.todo ? "task" : "event";
+    object["task_id"] = item.todo ? json::value(item.todo->id) : json::value(nullptr);
+    object["title"] = text(item.todo ? item.todo->title : item.event->summary);
+    object["start"] = text(isoMoment(item.window.start));
+    object["end"] = text(isoMoment(item.window.deadline));
+    object["minutes"] = item.window.minutes;
+    object["lane"] = item.lane;
+    object["lanes"] = item.lanes;
+    object["completed"] = item.todo ? item.todo->completed : false;
+    object["time_assumed"] = item.window.timeAssumed;
+    object["estimate_assumed"] = item.window.estimateAssumed;
+    return object;
+}
+
 } // namespace
 
 QString isoMoment(const QDateTime& moment)
@@ -241,7 +302,7 @@ QString formatTodoLine(const Todo& todo)
     return QStringLiteral("%1 #%2 %3\n").arg(tick(todo.completed)).arg(todo.id).arg(titleLabel(todo));
 }
 
-QString formatTodoList(const QList<Todo>& todos)
+QString formatTodoList(const QList<Todo>& todos, const QDateTime& now)
 {
     if (todos.isEmpty())
         return QStringLiteral("No tasks.\n");
@@ -249,7 +310,9 @@ QString formatTodoList(const QList<Todo>& todos)
     table.add({QStringLiteral("ID"), QString(), QStringLiteral("PRIORITY"), QStringLiteral("DUE"),
                QStringLiteral("EST"), QStringLiteral("GROUP"), QStringLiteral("TITLE")});
     for (const Todo& todo : todos) {
-        const QString due = dueLabel(todo);
+        QString due = dueLabel(todo);
+        if (isLate(todo, now))
+            due += QStringLiteral(" late");
         const QString estimate = formatDuration(todo.estimatedMinutes);
         table.add({QString::number(todo.id), tick(todo.completed), todo.priorityLabel, due,
                    estimate.isEmpty() ? QStringLiteral("-") : estimate,
@@ -260,22 +323,17 @@ QString formatTodoList(const QList<Todo>& todos)
 
 QString formatGroups(const CliGroupTree& tree)
 {
-    QString out;
-    if (tree.own.isEmpty()) {
-        out += QStringLiteral("No groups yet.\n");
-    } else {
-        Table table({true, false, true, false});
-        table.add({QStringLiteral("ID"), QStringLiteral("GROUP"), QStringLiteral("TASKS"), QString()});
-        addGroupRows(table, tree.own, 0);
-        out += table.render();
-    }
+    if (tree.own.isEmpty() && tree.shared.isEmpty())
+        return QStringLiteral("No groups yet.\n");
+    Table table({true, false, true, false});
+    table.add({QStringLiteral("ID"), QStringLiteral("GROUP"), QStringLiteral("TASKS"), QString()});
+    addGroupRows(table, tree.own, 0);
     if (!tree.shared.isEmpty()) {
-        out += QStringLiteral("\nShared with me\n");
-        Table table({true, false, true, false});
+        table.addLine(QString());
+        table.addLine(QStringLiteral("Shared with me"));
         addGroupRows(table, tree.shared, 0);
-        out += table.render();
     }
-    return out;
+    return table.render();
 }
 
 QString formatInvitations(const QList<Invitation>& invitations)
@@ -293,6 +351,62 @@ QString formatInvitations(const QList<Invitation>& invitations)
         out += QLatin1Char('\n');
     }
     return out;
+}
+
+QString formatWeek(const WeekPlan& plan, const QDateTime& now)
+{
+    QString out = QStringLiteral("%1 to %2 · %3\n")
+                      .arg(formatDate(plan.first(), QStringLiteral("EEE, MMM d")),
+                           formatDate(plan.end(), QStringLiteral("EEE, MMM d y")),
+                           countOf(plan.dueCount, "deadline"));
+    for (const DayPlan& day : plan.days) {
+        out += QLatin1Char('\n') + formatDate(day.date, QStringLiteral("EEEE, MMM d")) + QLatin1Char('\n');
+        if (day.allDay.isEmpty() && day.timed.isEmpty()) {
+            out += QStringLiteral("  nothing planned\n");
+            continue;
+        }
+        Table table({false, false, false});
+        for (const PlacedTask& item : day.allDay)
+            table.add({QStringLiteral("all day"), QString(), itemTitle(item)});
+        for (const PlacedTask& item : day.timed)
+            table.add({windowLabel(item.window),
+                       QStringLiteral("lane %1/%2").arg(item.lane + 1).arg(item.lanes), itemTitle(item)});
+        out += table.render(QStringLiteral("  "));
+    }
+    if (!plan.undated.isEmpty()) {
+        out += QStringLiteral("\nUndated\n");
+        for (const Todo& todo : plan.undated)
+            out += QStringLiteral("  ") + formatTodoLine(todo);
+    }
+    out += QLatin1Char('\n');
+    if (plan.now) {
+        const PlacedTask& item = *plan.now;
+        out += QStringLiteral("Now: %1 (%2), %3 left")
+                   .arg(item.todo ? QStringLiteral("#%1 %2").arg(item.todo->id).arg(item.todo->title)
+                                  : item.event->summary,
+                        windowLabel(item.window), spokenDuration(item.window.minutesLeft(now)));
+        if (plan.alsoNow > 0)
+            out += QStringLiteral("; %1 more running").arg(plan.alsoNow);
+        out += QLatin1Char('\n');
+    } else {
+        out += QStringLiteral("Nothing runs now.\n");
+    }
+    return out;
+}
+
+QString formatNow(const QList<NowSlice>& slices)
+{
+    if (slices.isEmpty())
+        return QStringLiteral("Nothing planned for the next 18 hours.\n");
+    Table table({false, false, false});
+    for (const NowSlice& slice : slices) {
+        QString title = QStringLiteral("#%1 %2").arg(slice.todo.id).arg(slice.todo.title);
+        if (slice.others > 0)
+            title += QStringLiteral("  (+%1)").arg(countOf(slice.others, "other"));
+        table.add({formatDate(slice.from, QStringLiteral("EEE, MMM d")),
+                   clock(slice.from) + QLatin1Char('-') + clock(slice.until), title});
+    }
+    return table.render();
 }
 
 json::value todoJson(const Todo& todo)
@@ -341,6 +455,57 @@ json::value groupsJson(const CliGroupTree& tree)
     json::object object;
     object["groups"] = std::move(own);
     object["shared_with_me"] = std::move(shared);
+    return object;
+}
+
+json::value weekJson(const WeekPlan& plan, const QDateTime& now)
+{
+    json::object object;
+    object["first"] = text(isoDay(plan.first().date()));
+    object["end"] = text(isoDay(plan.end().date()));
+    object["due_count"] = plan.dueCount;
+    json::array days;
+    for (const DayPlan& day : plan.days) {
+        json::object dayObject;
+        dayObject["date"] = text(isoDay(day.date.date()));
+        dayObject["weekend"] = day.isWeekend();
+        json::array allDay;
+        for (const PlacedTask& item : day.allDay)
+            allDay.push_back(itemJson(item));
+        dayObject["all_day"] = std::move(allDay);
+        json::array timed;
+        for (const PlacedTask& item : day.timed)
+            timed.push_back(itemJson(item));
+        dayObject["timed"] = std::move(timed);
+        days.push_back(std::move(dayObject));
+    }
+    object["days"] = std::move(days);
+    json::array undated;
+    for (const Todo& todo : plan.undated)
+        undated.push_back(todoJson(todo));
+    object["undated"] = std::move(undated);
+    object["now"] = plan.now ? itemJson(*plan.now) : json::value(nullptr);
+    object["now_minutes_left"] = plan.now ? json::value(plan.now->window.minutesLeft(now)) : json::value(nullptr);
+    object["now_left"] = plan.now ? text(spokenDuration(plan.now->window.minutesLeft(now))) : json::value(nullptr);
+    object["also_now"] = plan.alsoNow;
+    return object;
+}
+
+json::value nowJson(const QList<NowSlice>& slices, const QDateTime& now)
+{
+    json::array list;
+    for (const NowSlice& slice : slices) {
+        json::object object;
+        object["from"] = text(isoMoment(slice.from));
+        object["until"] = text(isoMoment(slice.until));
+        object["task_id"] = slice.todo.id;
+        object["title"] = text(slice.todo.title);
+        object["others"] = slice.others;
+        list.push_back(std::move(object));
+    }
+    json::object object;
+    object["now"] = text(isoMoment(now));
+    object["slices"] = std::move(list);
     return object;
 }
 

@@ -4,6 +4,8 @@
 
 #include "models/category.h"
 #include "models/invitation.h"
+#include "models/schedule/now_slice.h"
+#include "models/schedule/week_plan.h"
 #include "models/todo.h"
 #include "models/user.h"
 
@@ -39,15 +41,22 @@ struct CliGroupTree {
 [[nodiscard]] CliGroupTree buildCliGroupTree(const QList<Category>& groups);
 
 [[nodiscard]] QString formatUser(const User& user);
-[[nodiscard]] QString formatTodoList(const QList<Todo>& todos);
+// A task past its deadline at now is marked "late" after its due time.
+[[nodiscard]] QString formatTodoList(const QList<Todo>& todos, const QDateTime& now);
 [[nodiscard]] QString formatGroups(const CliGroupTree& tree);
 [[nodiscard]] QString formatInvitations(const QList<Invitation>& invitations);
+// Per shown day the all-day tasks and the timed items with window, lane and title; then the
+// undated tasks and what runs at now with the time it has left.
+[[nodiscard]] QString formatWeek(const WeekPlan& plan, const QDateTime& now);
+[[nodiscard]] QString formatNow(const QList<NowSlice>& slices);
 // One line that names a task after a change: "#12 Write report (done)".
 [[nodiscard]] QString formatTodoLine(const Todo& todo);
 
 [[nodiscard]] boost::json::value todoJson(const Todo& todo);
 [[nodiscard]] boost::json::value todoListJson(const QList<Todo>& todos);
 [[nodiscard]] boost::json::value groupsJson(const CliGroupTree& tree);
+[[nodiscard]] boost::json::value weekJson(const WeekPlan& plan, const QDateTime& now);
+[[nodiscard]] boost::json::value nowJson(const QList<NowSlice>& slices, const QDateTime& now);
 
 // The JSON text of a value followed by a newline; keys keep the order they were written in.
 [[nodiscard]] QString jsonText(const boost::json::value& value);
