@@ -2,15 +2,21 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "services/widget_service.h"
 
+#include "config/app_config.h"
 #include "models/iso_time.h"
 #include "platform/date_format.h"
+#include "platform/keychain_secure_store.h"
 #include "platform/sqlite_shared_store.h"
+#include "services/api_client.h"
 #include "services/error_text.h"
 #include "services/settings_service.h"
+#include "services/todo_service.h"
 
 #include <QDebug>
 #include <QHash>
+#include <QNetworkAccessManager>
 #include <QStringList>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <optional>
@@ -213,6 +219,60 @@ QCoro::Task<> WidgetService::update(QList<Todo> todos)
 QCoro::Task<> WidgetService::refresh()
 {
     co_await update(m_last);
+}
+
+namespace {
+
+// The id of a toggle link, or nothing when the link is no toggle link or its id is unusable.
+std::optional<std::int64_t> toggledId(const std::optional<QUrl>& link)
+{
+    if (!link || link->host() != QLatin1String("toggle")) {
+        return std::nullopt;
+    }
+    const QUrlQuery query(*link);
+    if (!query.hasQueryItem(QStringLiteral("id"))) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 id = query.queryItemValue(QStringLiteral("id")).toLongLong(&ok, 10);
+    if (!ok || id < 0) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+} // namespace
+
+QCoro::Task<> widgetInteractionCallback(std::optional<QUrl> link)
+{
+    KeychainSecureStore secrets;
+    co_await widgetInteractionCallback(std::move(link), secrets, WidgetService::instance());
+}
+
+QCoro::Task<> widgetInteractionCallback(std::optional<QUrl> link, SecureStore& secrets, WidgetService& widget,
+                                        QString apiBase)
+{
+    const std::optional<std::int64_t> id = toggledId(link);
+    if (!id) {
+        co_return;
+    }
+    try {
+        QNetworkAccessManager http;
+        const QString base = apiBase.isEmpty() ? AppConfig::apiBase() : apiBase;
+        ApiClient api(http, secrets, base);
+        co_await api.loadTokens();
+        if (!api.accessToken() || !api.refreshToken()) {
+            co_return;
+        }
+        TodoService todos(api);
+        TodoChanges done;
+        done.completed = true;
+        co_await todos.updateTodo(*id, done);
+        QList<Todo> all = co_await todos.fetchTodos();
+        co_await widget.update(std::move(all));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Widget toggle failed: ") + errorText(error);
+    }
 }
 
 } // namespace orvel

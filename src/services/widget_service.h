@@ -10,12 +10,15 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace orvel {
 
+class SecureStore;
 class SettingsService;
 
 // Feeds the desktop widget: writes the open tasks, page by page, into the shared store under
@@ -67,5 +70,16 @@ private:
     Today m_today;
     QList<Todo> m_last;
 };
+
+// The widget's tick-off link, "<scheme>://toggle?id=N": completes task N at the service with
+// a client of its own (tokens from the secure store) and rewrites the widget from a fresh
+// list of all tasks. Any other link, a missing or negative id, or no stored session does
+// nothing. It never touches a running application's task store and never throws: a
+// failure logs "Widget toggle failed: <error>".
+QCoro::Task<> widgetInteractionCallback(std::optional<QUrl> link);
+// The same over the given token store, widget feed and service origin (apiBase, e.g.
+// http://127.0.0.1:8000; AppConfig::apiBase() when empty).
+QCoro::Task<> widgetInteractionCallback(std::optional<QUrl> link, SecureStore& secrets, WidgetService& widget,
+                                        QString apiBase = {});
 
 } // namespace orvel

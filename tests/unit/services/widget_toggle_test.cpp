@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "platform/memory_secure_store.h"
+#include "platform/memory_shared_store.h"
+#include "services/settings_service.h"
+#include "services/widget_service.h"
+#include "support/await_task.h"
+#include "support/log_capture.h"
+#include "support/qt_printers.h"
+#include "support/scripted_peer.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::test;
+
+namespace {
+
+struct Fixture {
+    ScriptedPeer peer;
+    MemorySecureStore secrets;
+    MemorySharedStore store;
+    SettingsService settings{store};
+    WidgetService widget{store, settings, [] { return QDate(2025, 3, 4); }};
+
+    void signIn()
+    {
+        secrets.setValue(kAccessTokenKey, QStringLiteral("acc"));
+        secrets.setValue(kRefreshTokenKey, QStringLiteral("ref"));
+    }
+    void click(const char* link) { awaitTask(widgetInteractionCallback(QUrl(QString::fromUtf8(link)), secrets, widget, peer.baseUrl())); }
+};
+
+} // namespace
+
+TEST(WidgetToggle, LinksThatNameNoUsableTaskDoNothing)
+{
+    Fixture f;
+    f.signIn();
+    LogCapture log;
+    for (const char* link : {"orvel://open?id=4", "orvel://toggle", "orvel://toggle?id=", "orvel://toggle?id=abc",
+                             "orvel://toggle?id=-1", "orvel://toggle?item=4"}) {
+        f.click(link);
+    }
+    awaitTask(widgetInteractionCallback(std::nullopt, f.secrets, f.widget, f.peer.baseUrl()));
+
+    EXPECT_TRUE(f.peer.requests().isEmpty());
+    EXPECT_TRUE(f.store.values().isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST(WidgetToggle, SignedOutDoesNothing)
+{
+    Fixture f;
+    f.secrets.setValue(kAccessTokenKey, QStringLiteral("acc"));
+    f.click("orvel://toggle?id=42");
+    EXPECT_TRUE(f.peer.requests().isEmpty());
+}
+
+TEST(WidgetToggle, CompletesTheTaskAndRewritesTheWidgetFromAllTasks)
+{
+    Fixture f;
+    f.signIn();
+    f.peer.enqueue("/api/todos/42/", CannedResponse::json(200, R"({"id":42,"title":"Pay rent","completed":true})"));
+    f.peer.enqueue("/api/todos/", CannedResponse::json(200, R"([{"id":42,"title":"Pay rent","completed":true},
+                                                               {"id":43,"title":"Call mum","category":9}])"));
+
+    // Any scheme will do; only the host says what the link wants.
+    f.click("whatever://toggle?id=42");
+
+    ASSERT_EQ(f.peer.requests().size(), 2);
+    EXPECT_EQ(f.peer.requests()[0].method, "PATCH");
+    EXPECT_EQ(f.peer.requests()[0].target, "/api/todos/42/");
+    EXPECT_EQ(f.peer.requests()[0].body, R"({"completed":true})");
+    EXPECT_EQ(f.peer.requests()[0].header("Authorization"), "Bearer acc");
+    EXPECT_EQ(f.peer.requests()[1].method, "GET");
+    EXPECT_EQ(f.peer.requests()[1].target, "/api/todos/");
+    EXPECT_EQ(f.store.readInteger(QStringLiteral("open_count")), qint64(1));
+    EXPECT_EQ(f.store.readText(QStringLiteral("group_0_item_0_title")), QStringLiteral("Call mum"));
+    EXPECT_EQ(f.store.redrawCount(), 1);
+}
+
+TEST(WidgetToggle, ARefusalIsLoggedAndTheWidgetKeepsItsData)
+{
+    Fixture f;
+    f.signIn();
+    f.peer.enqueue("/api/todos/42/", CannedResponse::json(404, R"({"detail":"Not found."})"));
+    LogCapture log;
+
+    f.click("orvel://toggle?id=42");
+
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Widget toggle failed: Not found.")});
+    EXPECT_EQ(f.peer.requests().size(), 1);
+    EXPECT_TRUE(f.store.values().isEmpty());
+}
