@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "providers/auth_provider.h"
+
+#include "services/api_client.h"
+
+namespace orvel {
+
+AuthProvider::AuthProvider(ApiClient& api, QObject* parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_auth(api)
+{
+}
+
+QCoro::Task<> AuthProvider::bootstrap()
+{
+    bool signedIn = false;
+    try {
+        co_await m_api.loadTokens();
+        if (m_api.accessToken() && m_api.refreshToken()) {
+            try {
+                User user = co_await m_auth.me();
+                m_user = std::move(user);
+                signedIn = true;
+            } catch (...) {
+                signedIn = false;
+            }
+            if (!signedIn) {
+                co_await m_api.clearTokens();
+            }
+        }
+    } catch (...) {
+        // An unreadable token store counts as nobody signed in.
+        signedIn = false;
+    }
+    if (!signedIn) {
+        m_user.reset();
+    }
+    m_status = signedIn ? AuthStatus::authenticated : AuthStatus::unauthenticated;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AuthProvider::_run(std::function<QCoro::Task<User>()> call)
+{
+    m_busy = true;
+    Q_EMIT changed();
+    std::optional<User> user;
+    std::exception_ptr failure;
+    try {
+        user = co_await call();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_busy = false;
+    if (failure) {
+        Q_EMIT changed();
+        std::rethrow_exception(failure);
+    }
+    m_user = std::move(user);
+    m_status = AuthStatus::authenticated;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AuthProvider::login(QString email, QString password)
+{
+    co_await _run([this, email, password] { return m_auth.login(email, password); });
+}
+
+QCoro::Task<> AuthProvider::registerUser(QString email, QString username, QString name, QString password)
+{
+    co_await _run([this, email, username, name, password] {
+        return m_auth.registerUser(email, name, password, username);
+    });
+}
+
+QCoro::Task<> AuthProvider::logout()
+{
+    co_await m_auth.logout();
+    m_user.reset();
+    m_status = AuthStatus::unauthenticated;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AuthProvider::updateProfile(ProfileChanges changes)
+{
+    User user = co_await m_auth.updateProfile(std::move(changes));
+    m_user = std::move(user);
+    Q_EMIT changed();
+}
+
+} // namespace orvel

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "models/user.h"
+#include "services/auth_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class ApiClient;
+
+// Whether someone is signed in. The order binds: the root gate waits on the first value,
+// shows the task list for the second and the login screen for anything after it.
+enum class AuthStatus { unknown, authenticated, unauthenticated };
+
+// The session: who is signed in and whether a sign-in is running. Every operation ends with
+// one changed() signal. A failed renewal of the access token during later calls clears the
+// stored tokens but leaves the status alone until logout or the next start.
+class AuthProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit AuthProvider(ApiClient& api, QObject* parent = nullptr);
+
+    // The shared client; screens that need a service of their own (sharing) build it on this.
+    [[nodiscard]] ApiClient& api() const { return m_api; }
+    [[nodiscard]] AuthStatus status() const { return m_status; }
+    // Set exactly while authenticated.
+    [[nodiscard]] const std::optional<User>& user() const { return m_user; }
+    // A login or registration is running.
+    [[nodiscard]] bool busy() const { return m_busy; }
+
+    // Checks the stored tokens once at start: no tokens, no request; any failure of the
+    // "who am I" call clears the stored tokens. Never throws.
+    QCoro::Task<> bootstrap();
+    // email may be an e-mail address or a user name. Throws what the service throws
+    // (ApiException with a message for the user, or NetworkError); status and user stay.
+    QCoro::Task<> login(QString email, QString password);
+    // Creates the account and signs in; fails like login. ("register" is a keyword.)
+    QCoro::Task<> registerUser(QString email, QString username, QString name, QString password);
+    // Forgets the tokens on this device; the task store, reminders and widget stay as they are.
+    QCoro::Task<> logout();
+    // Sends only the given fields and replaces user with the answer. Throws the service's
+    // failure, with nothing changed and nothing notified.
+    QCoro::Task<> updateProfile(ProfileChanges changes);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // The runner shared by login and registration.
+    QCoro::Task<> _run(std::function<QCoro::Task<User>()> call);
+
+    ApiClient& m_api;
+    AuthService m_auth;
+    AuthStatus m_status = AuthStatus::unknown;
+    std::optional<User> m_user;
+    bool m_busy = false;
+};
+
+} // namespace orvel

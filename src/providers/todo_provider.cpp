@@ -1,0 +1,330 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "providers/todo_provider.h"
+
+#include "services/api_exception.h"
+#include "services/error_text.h"
+#include "services/notification_service.h"
+#include "services/settings_service.h"
+#include "services/widget_service.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+// Runs a side task to its end without anyone waiting for it; whatever it throws is logged
+// here so that it can never escape.
+QCoro::Task<> detached(QCoro::Task<> task, QString what)
+{
+    try {
+        co_await task;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << what + QStringLiteral(" failed: ") + errorText(error);
+    } catch (...) {
+        qWarning().noquote() << what + QStringLiteral(" failed");
+    }
+}
+
+QCoro::Task<QList<Invitation>> invitationsOrNone(ShareService& shares)
+{
+    try {
+        co_return co_await shares.fetchInvitations();
+    } catch (...) {
+        // Pending invitations are a side show: their failure never fails a load.
+        co_return QList<Invitation>{};
+    }
+}
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& error) {
+        return error.message();
+    } catch (...) {
+        return TodoProvider::networkFailureText;
+    }
+}
+
+} // namespace
+
+TodoProvider::TodoProvider(ApiClient& api, NotificationService& notifications, WidgetService& widget,
+                           SettingsService& settings, Today today, QObject* parent)
+    : QObject(parent)
+    , m_todoService(api)
+    , m_shareService(api)
+    , m_notifications(notifications)
+    , m_widget(widget)
+    , m_settings(settings)
+    , m_today(std::move(today))
+{
+}
+
+TodoProvider::TodoProvider(ApiClient& api, QObject* parent)
+    : TodoProvider(api, NotificationService::instance(), WidgetService::instance(), SettingsService::instance(), {},
+                   parent)
+{
+}
+
+QList<Todo> TodoProvider::visibleTodos() const
+{
+    if (m_filter == TodoFilter::all) {
+        return m_todos;
+    }
+    const QDate today = m_today ? m_today() : QDate::currentDate();
+    QList<Todo> visible;
+    for (const Todo& todo : m_todos) {
+        bool shown = false;
+        switch (m_filter) {
+        case TodoFilter::today:
+            shown = !todo.completed && todo.dueDate == today;
+            break;
+        case TodoFilter::active:
+            shown = !todo.completed;
+            break;
+        case TodoFilter::completed:
+            shown = todo.completed;
+            break;
+        case TodoFilter::all:
+            shown = true;
+            break;
+        }
+        if (shown) {
+            visible.append(todo);
+        }
+    }
+    return visible;
+}
+
+int TodoProvider::openCount() const
+{
+    return int(std::count_if(m_todos.cbegin(), m_todos.cend(), [](const Todo& todo) { return !todo.completed; }));
+}
+
+int TodoProvider::doneCount() const
+{
+    return int(m_todos.size()) - openCount();
+}
+
+std::optional<Category> TodoProvider::activeCategory() const
+{
+    if (!m_categoryFilter) {
+        return std::nullopt;
+    }
+    for (const Category& category : m_categories) {
+        if (category.id == *m_categoryFilter) {
+            return category;
+        }
+    }
+    return std::nullopt;
+}
+
+void TodoProvider::_handOff()
+{
+    detached(m_notifications.sync(m_todos), QStringLiteral("Reminder sync"));
+    detached(m_widget.update(m_todos), QStringLiteral("Widget update"));
+}
+
+void TodoProvider::replaceById(const Todo& todo)
+{
+    for (Todo& held : m_todos) {
+        if (held.id == todo.id) {
+            held = todo;
+        }
+    }
+}
+
+QCoro::Task<> TodoProvider::load()
+{
+    m_loading = true;
+    m_error.reset();
+    Q_EMIT changed();
+
+    // All three are under way before the first answer is awaited.
+    QCoro::Task<QList<Todo>> todosRequest = m_todoService.fetchTodos(m_categoryFilter);
+    QCoro::Task<QList<Category>> categoriesRequest = m_todoService.fetchCategories();
+    QCoro::Task<QList<Invitation>> invitationsRequest = invitationsOrNone(m_shareService);
+
+    std::exception_ptr failure;
+    QList<Todo> todos;
+    QList<Category> categories;
+    try {
+        todos = co_await todosRequest;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        categories = co_await categoriesRequest;
+    } catch (...) {
+        if (!failure) {
+            failure = std::current_exception();
+        }
+    }
+    QList<Invitation> invitations = co_await invitationsRequest;
+
+    if (failure) {
+        m_error = failureText(failure);
+    } else {
+        m_todos = std::move(todos);
+        m_categories = std::move(categories);
+        m_invitations = std::move(invitations);
+        _handOff();
+    }
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> TodoProvider::loadEvents(QDate from, QDate to)
+{
+    QList<CalendarEvent> events;
+    try {
+        events = co_await m_todoService.fetchEvents(from, to);
+    } catch (...) {
+        events.clear();
+    }
+    m_events = std::move(events);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> TodoProvider::loadCollapsedGroups()
+{
+    QList<std::int64_t> groups = co_await m_settings.collapsedGroups();
+    m_collapsedGroups = std::move(groups);
+    Q_EMIT changed();
+}
+
+void TodoProvider::setFilter(TodoFilter filter)
+{
+    m_filter = filter;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> TodoProvider::setCategoryFilter(std::optional<std::int64_t> id)
+{
+    m_categoryFilter = id;
+    co_await load();
+}
+
+void TodoProvider::toggleGroupExpanded(std::int64_t id)
+{
+    if (!m_collapsedGroups.removeOne(id)) {
+        m_collapsedGroups.append(id);
+    }
+    Q_EMIT changed();
+    detached(m_settings.setCollapsedGroups(m_collapsedGroups), QStringLiteral("Saving the folded groups"));
+}
+
+QCoro::Task<> TodoProvider::toggle(Todo todo)
+{
+    if (!todo.canEdit()) {
+        co_return;
+    }
+    const auto position = std::find_if(m_todos.begin(), m_todos.end(),
+                                       [&](const Todo& held) { return held.id == todo.id; });
+    if (position == m_todos.end()) {
+        co_return;
+    }
+    const bool completed = !todo.completed;
+    *position = todo.copyWith(completed);
+    Q_EMIT changed();
+
+    // The answer goes back by id: a load may have reordered or replaced the list meanwhile.
+    bool confirmed = false;
+    try {
+        TodoChanges change;
+        change.completed = completed;
+        Todo updated = co_await m_todoService.updateTodo(todo.id, change);
+        replaceById(updated);
+        confirmed = true;
+    } catch (...) {
+        replaceById(todo);
+    }
+    if (confirmed) {
+        _handOff();
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> TodoProvider::deleteTodo(std::int64_t id)
+{
+    m_todos.removeIf([id](const Todo& todo) { return todo.id == id; });
+    Q_EMIT changed();
+    co_await m_todoService.deleteTodo(id);
+    _handOff();
+}
+
+QCoro::Task<> TodoProvider::reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes)
+{
+    if (!todo.canEdit()) {
+        co_return;
+    }
+    const QDateTime local = due.toLocalTime();
+    TodoChanges change;
+    change.dueDate = local.date();
+    change.dueTime = QStringLiteral("%1:%2")
+                         .arg(local.time().hour(), 2, 10, QLatin1Char('0'))
+                         .arg(local.time().minute(), 2, 10, QLatin1Char('0'));
+    change.estimatedMinutes = estimatedMinutes;
+    co_await m_todoService.updateTodo(todo.id, change);
+    co_await load();
+}
+
+QCoro::Task<Todo> TodoProvider::addTodo(NewTodo todo)
+{
+    Todo created = co_await m_todoService.createTodo(std::move(todo));
+    co_await load();
+    co_return created;
+}
+
+QCoro::Task<Todo> TodoProvider::editTodo(std::int64_t id, TodoChanges changes)
+{
+    changes.completed.reset();
+    Todo updated = co_await m_todoService.updateTodo(id, std::move(changes));
+    co_await load();
+    co_return updated;
+}
+
+QCoro::Task<> TodoProvider::attach(std::int64_t todoId, QString filename, QByteArray bytes)
+{
+    co_await m_todoService.attach(todoId, std::move(bytes), std::move(filename));
+    co_await load();
+}
+
+QCoro::Task<> TodoProvider::removeAttachment(std::int64_t id)
+{
+    co_await m_todoService.removeAttachment(id);
+    co_await load();
+}
+
+QCoro::Task<QByteArray> TodoProvider::downloadAttachment(Attachment attachment)
+{
+    co_return co_await m_todoService.downloadAttachment(std::move(attachment));
+}
+
+QCoro::Task<Category> TodoProvider::addCategory(QString name, QString color, std::optional<std::int64_t> parent)
+{
+    Category created = co_await m_todoService.createCategory(std::move(color), std::move(name), parent);
+    co_await load();
+    co_return created;
+}
+
+QCoro::Task<> TodoProvider::acceptInvitation(Invitation invitation)
+{
+    m_invitations.removeIf([&](const Invitation& held) { return held.id == invitation.id; });
+    Q_EMIT changed();
+    co_await m_shareService.acceptInvitation(invitation.id);
+    co_await load();
+}
+
+QCoro::Task<> TodoProvider::declineInvitation(Invitation invitation)
+{
+    m_invitations.removeIf([&](const Invitation& held) { return held.id == invitation.id; });
+    Q_EMIT changed();
+    co_await m_shareService.declineInvitation(invitation.id);
+}
+
+} // namespace orvel

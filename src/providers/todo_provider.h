@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "models/attachment.h"
+#include "models/calendar_event.h"
+#include "models/category.h"
+#include "models/invitation.h"
+#include "models/todo.h"
+#include "services/share_service.h"
+#include "services/todo_service.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class ApiClient;
+class NotificationService;
+class SettingsService;
+class WidgetService;
+
+// Which tasks the list shows. The order binds: screens list the filters in this order.
+enum class TodoFilter { all, today, active, completed };
+
+// The signed-in user's tasks, groups, pending invitations and calendar events as the service
+// last sent them, with the list filter, the selected group and the folded groups. Every
+// change of its fields ends with changed().
+//
+// Ticking a task and deleting one change the list at once and are sent afterwards; every
+// other change is sent first and followed by a full load(), and the operation finishes when
+// that load has. After every successful load, tick and deletion the current task list goes
+// to the reminder scheduler and the widget feed without waiting for them.
+//
+// Failures: load(), loadEvents() and toggle() never throw (load() sets error()); the other
+// operations throw the service's failure (ApiException with a message for the user, or
+// NetworkError) and then run no load.
+class TodoProvider : public QObject {
+    Q_OBJECT
+public:
+    using Today = std::function<QDate()>;
+
+    // The text of error() for a failure that is not the service's refusal.
+    static inline const QString networkFailureText = QStringLiteral("Could not reach the server. Check your connection.");
+
+    // today gives the current local date for the "today" filter; the system date when empty.
+    TodoProvider(ApiClient& api, NotificationService& notifications, WidgetService& widget,
+                 SettingsService& settings, Today today = {}, QObject* parent = nullptr);
+    // Over the shared notification, widget and settings services.
+    explicit TodoProvider(ApiClient& api, QObject* parent = nullptr);
+
+    [[nodiscard]] const QList<Todo>& todos() const { return m_todos; }
+    [[nodiscard]] const QList<Category>& categories() const { return m_categories; }
+    [[nodiscard]] const QList<Invitation>& invitations() const { return m_invitations; }
+    [[nodiscard]] const QList<CalendarEvent>& events() const { return m_events; }
+    [[nodiscard]] bool loading() const { return m_loading; }
+    // The message of the last failed load; cleared when a load starts.
+    [[nodiscard]] const std::optional<QString>& error() const { return m_error; }
+    [[nodiscard]] TodoFilter filter() const { return m_filter; }
+    // The selected group; nothing means all groups.
+    [[nodiscard]] std::optional<std::int64_t> categoryFilter() const { return m_categoryFilter; }
+    // Groups folded in the group tree.
+    [[nodiscard]] const QList<std::int64_t>& collapsedGroups() const { return m_collapsedGroups; }
+
+    // todos() through filter(), order kept. "today" keeps the open tasks due on today's date.
+    [[nodiscard]] QList<Todo> visibleTodos() const;
+    [[nodiscard]] int openCount() const;
+    [[nodiscard]] int doneCount() const;
+    // The selected group, when it is among categories().
+    [[nodiscard]] std::optional<Category> activeCategory() const;
+
+    // Reloads tasks (of the selected group), groups and invitations, the three requests at
+    // once. A failed invitations request counts as no invitations; a failed task or group
+    // request sets error() and keeps the previous lists. Overlapping loads are not merged:
+    // the last to finish wins and the first to finish clears loading().
+    QCoro::Task<> load();
+    // Replaces events() with the service's events of the days from..to; none on failure.
+    QCoro::Task<> loadEvents(QDate from, QDate to);
+    QCoro::Task<> loadCollapsedGroups();
+    void setFilter(TodoFilter filter);
+    // Selects a group (or none) and loads its tasks.
+    QCoro::Task<> setCategoryFilter(std::optional<std::int64_t> id);
+    // Folds or unfolds a group and stores the set without waiting.
+    void toggleGroupExpanded(std::int64_t id);
+
+    // Ticks a task off or on at once and sends it; a refusal quietly puts the task back.
+    // Does nothing for a task the user may not change or one no longer in the list.
+    QCoro::Task<> toggle(Todo todo);
+    // Removes the task from the list at once, then deletes it at the service. On failure
+    // it stays out of the list until the next load.
+    QCoro::Task<> deleteTodo(std::int64_t id);
+    // Moves the task's deadline to due (a local date-time; the time goes out as HH:MM) and,
+    // when given, its estimate; then loads. Does nothing for a task the user may not change.
+    QCoro::Task<> reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes);
+    // Creates a task, then loads; gives the task as created.
+    QCoro::Task<Todo> addTodo(NewTodo todo);
+    // Changes a task (never its completed flag: that is toggle()), then loads.
+    QCoro::Task<Todo> editTodo(std::int64_t id, TodoChanges changes);
+    QCoro::Task<> attach(std::int64_t todoId, QString filename, QByteArray bytes);
+    QCoro::Task<> removeAttachment(std::int64_t id);
+    // The attachment's bytes; nothing is stored.
+    QCoro::Task<QByteArray> downloadAttachment(Attachment attachment);
+    QCoro::Task<Category> addCategory(QString name, QString color, std::optional<std::int64_t> parent);
+    // Both drop the invitation from the list at once; on failure it stays out until the next
+    // load. Accepting then loads, so the shared tasks and groups appear.
+    QCoro::Task<> acceptInvitation(Invitation invitation);
+    QCoro::Task<> declineInvitation(Invitation invitation);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // Hands the current list to the reminder scheduler and the widget feed, without waiting.
+    void _handOff();
+    void replaceById(const Todo& todo);
+
+    TodoService m_todoService;
+    ShareService m_shareService;
+    NotificationService& m_notifications;
+    WidgetService& m_widget;
+    SettingsService& m_settings;
+    Today m_today;
+
+    QList<Todo> m_todos;
+    QList<Category> m_categories;
+    QList<Invitation> m_invitations;
+    QList<CalendarEvent> m_events;
+    bool m_loading = false;
+    std::optional<QString> m_error;
+    TodoFilter m_filter = TodoFilter::all;
+    std::optional<std::int64_t> m_categoryFilter;
+    QList<std::int64_t> m_collapsedGroups;
+};
+
+} // namespace orvel

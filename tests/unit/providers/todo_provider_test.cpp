@@ -1,0 +1,371 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "services/network_error.h"
+#include "support/api_failure.h"
+#include "support/app_state.h"
+#include "support/await_task.h"
+#include "support/qt_printers.h"
+#include "support/scripted_peer.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::test;
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 3, 4), QTime(12, 0));
+
+// Today is 2025-03-04.
+const QByteArray kTasks = R"([
+  {"id":1,"title":"Due today, past","due_date":"2025-03-04","due_time":"08:00"},
+  {"id":2,"title":"Done today","due_date":"2025-03-04","completed":true},
+  {"id":3,"title":"Tomorrow","due_date":"2025-03-05","category":7,"category_name":"Home"},
+  {"id":4,"title":"Undated"},
+  {"id":5,"title":"Read only","access":"read","category":9}
+])";
+const QByteArray kGroups = R"([{"id":7,"name":"Home"},{"id":9,"name":"Shared"}])";
+const QByteArray kInvitations = R"([{"id":30,"target_name":"Book club"},{"id":31,"target_name":"Garden"}])";
+
+struct Fixture {
+    Fixture() { app.storeTokens(QStringLiteral("acc"), QStringLiteral("ref")); awaitTask(app.api.loadTokens()); }
+
+    void answerLoad(const QByteArray& tasks = kTasks)
+    {
+        peer.enqueue("/api/todos/", CannedResponse::json(200, tasks));
+        peer.enqueue("/api/categories/", CannedResponse::json(200, kGroups));
+        peer.enqueue("/api/invitations/", CannedResponse::json(200, kInvitations));
+    }
+    void load(const QByteArray& tasks = kTasks)
+    {
+        answerLoad(tasks);
+        awaitTask(app.todos.load());
+    }
+    QList<std::int64_t> ids(const QList<Todo>& todos) const
+    {
+        QList<std::int64_t> out;
+        for (const Todo& todo : todos) {
+            out.append(todo.id);
+        }
+        return out;
+    }
+    const Todo& held(std::int64_t id) const
+    {
+        for (const Todo& todo : app.todos.todos()) {
+            if (todo.id == id) {
+                return todo;
+            }
+        }
+        throw std::out_of_range("no such task");
+    }
+
+    ScriptedPeer peer;
+    AppState app{peer.baseUrl(), kNow};
+    QSignalSpy changed{&app.todos, &TodoProvider::changed};
+};
+
+} // namespace
+
+TEST(TodoStore, FiltersCountsAndActiveGroup)
+{
+    Fixture f;
+    f.load();
+    struct Case {
+        TodoFilter filter;
+        QList<std::int64_t> visible;
+    };
+    const Case cases[] = {
+        {TodoFilter::all, {1, 2, 3, 4, 5}},
+        {TodoFilter::today, {1}},
+        {TodoFilter::active, {1, 3, 4, 5}},
+        {TodoFilter::completed, {2}},
+    };
+    for (const auto& c : cases) {
+        f.app.todos.setFilter(c.filter);
+        EXPECT_EQ(f.ids(f.app.todos.visibleTodos()), c.visible) << int(c.filter);
+    }
+    EXPECT_EQ(f.app.todos.openCount(), 4);
+    EXPECT_EQ(f.app.todos.doneCount(), 1);
+    EXPECT_FALSE(f.app.todos.activeCategory().has_value());
+
+    f.answerLoad();
+    awaitTask(f.app.todos.setCategoryFilter(9));
+    EXPECT_EQ(f.app.todos.activeCategory()->name, QStringLiteral("Shared"));
+    f.answerLoad();
+    awaitTask(f.app.todos.setCategoryFilter(12));
+    EXPECT_FALSE(f.app.todos.activeCategory().has_value());
+}
+
+TEST(TodoStore, LoadReplacesListsAndHandsTheTasksOnWithoutFailingOnInvitations)
+{
+    Fixture f;
+    f.peer.enqueue("/api/todos/", CannedResponse::json(200, kTasks));
+    f.peer.enqueue("/api/categories/", CannedResponse::json(200, kGroups));
+    f.peer.enqueue("/api/invitations/", CannedResponse::json(500, R"({"detail":"broken"})"));
+    QList<bool> loadingAtNotice;
+    QObject::connect(&f.app.todos, &TodoProvider::changed, &f.app.todos,
+                     [&] { loadingAtNotice.append(f.app.todos.loading()); });
+
+    awaitTask(f.app.todos.load());
+
+    EXPECT_EQ(loadingAtNotice, (QList<bool>{true, false}));
+    EXPECT_FALSE(f.app.todos.error().has_value());
+    EXPECT_EQ(f.app.todos.todos().size(), 5);
+    EXPECT_EQ(f.app.todos.categories().size(), 2);
+    EXPECT_TRUE(f.app.todos.invitations().isEmpty());
+    // Handed to the widget feed and the reminder scheduler.
+    EXPECT_EQ(f.app.store.readInteger(QStringLiteral("open_count")), qint64(4));
+    EXPECT_EQ(f.app.widget.lastList(), f.app.todos.todos());
+    EXPECT_GE(f.app.scheduler.callCount(MemoryNotificationScheduler::Call::pendingRequests), 1);
+}
+
+TEST(TodoStore, FailedLoadKeepsTheListsAndTheNextLoadClearsTheError)
+{
+    struct Case {
+        CannedResponse groups;
+        QString error;
+    };
+    const Case cases[] = {
+        {CannedResponse::json(403, R"({"detail":"Not yours."})"), QStringLiteral("Not yours.")},
+        {CannedResponse::closeConnection(), QStringLiteral("Could not reach the server. Check your connection.")},
+        {CannedResponse::json(200, R"({"not":"a list"})"), QStringLiteral("Could not reach the server. Check your connection.")},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.load();
+        const int widgetWrites = int(f.app.store.writtenKeys().size());
+        f.peer.enqueue("/api/todos/", CannedResponse::json(200, "[]"));
+        f.peer.setHandler([groups = c.groups](const RecordedRequest&) { return groups; });
+
+        awaitTask(f.app.todos.load());
+
+        EXPECT_EQ(f.app.todos.error(), c.error);
+        EXPECT_EQ(f.app.todos.todos().size(), 5);
+        EXPECT_EQ(f.app.todos.categories().size(), 2);
+        EXPECT_EQ(f.app.todos.invitations().size(), 2);
+        EXPECT_FALSE(f.app.todos.loading());
+        EXPECT_EQ(f.app.store.writtenKeys().size(), widgetWrites);
+
+        std::optional<QString> errorAtStart = QStringLiteral("<not notified>");
+        QObject::connect(&f.app.todos, &TodoProvider::changed, &f.app.todos, [&] {
+            if (f.app.todos.loading()) {
+                errorAtStart = f.app.todos.error();
+            }
+        });
+        f.load();
+        EXPECT_FALSE(errorAtStart.has_value());
+        EXPECT_FALSE(f.app.todos.error().has_value());
+    }
+}
+
+TEST(TodoStore, SelectingAGroupLoadsOnlyItsTasks)
+{
+    Fixture f;
+    f.answerLoad();
+    awaitTask(f.app.todos.setCategoryFilter(12));
+    EXPECT_EQ(f.peer.requestsTo("/api/todos/").last().target, "/api/todos/?category=12");
+    f.answerLoad();
+    awaitTask(f.app.todos.setCategoryFilter(std::nullopt));
+    EXPECT_EQ(f.peer.requestsTo("/api/todos/").last().target, "/api/todos/");
+}
+
+TEST(TodoStore, TickShowsAtOnceAndTakesTheServicesAnswer)
+{
+    Fixture f;
+    f.load();
+    f.changed.clear();
+    f.peer.enqueue("/api/todos/4/", CannedResponse::json(200, R"({"id":4,"title":"Undated, done","completed":true})"));
+    bool tickedAtFirstNotice = false;
+    QObject::connect(&f.app.todos, &TodoProvider::changed, &f.app.todos, [&] {
+        if (f.changed.count() == 1) {
+            tickedAtFirstNotice = f.held(4).completed;
+        }
+    });
+
+    awaitTask(f.app.todos.toggle(f.held(4)));
+
+    EXPECT_TRUE(tickedAtFirstNotice);
+    EXPECT_EQ(f.changed.count(), 2);
+    EXPECT_EQ(f.peer.requests().last().method, "PATCH");
+    EXPECT_EQ(f.peer.requests().last().body, R"({"completed":true})");
+    EXPECT_EQ(f.held(4).title, QStringLiteral("Undated, done"));
+    EXPECT_EQ(f.ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(f.app.store.readInteger(QStringLiteral("open_count")), qint64(3));
+}
+
+TEST(TodoStore, RefusedTickIsRolledBackSilently)
+{
+    for (const auto& answer : {CannedResponse::json(403, R"({"detail":"Read only."})"), CannedResponse::closeConnection()}) {
+        Fixture f;
+        f.load();
+        const Todo before = f.held(1);
+        f.peer.setHandler([answer](const RecordedRequest&) { return answer; });
+
+        awaitTask(f.app.todos.toggle(before));
+
+        EXPECT_EQ(f.held(1), before);
+        EXPECT_FALSE(f.app.todos.error().has_value());
+    }
+}
+
+TEST(TodoStore, TickOfATaskTheUserMayNotChangeOrThatIsGoneDoesNothing)
+{
+    Fixture f;
+    f.load();
+    f.peer.clearRequests();
+    f.changed.clear();
+    Todo gone = f.held(1);
+    gone.id = 99;
+
+    awaitTask(f.app.todos.toggle(f.held(5)));
+    awaitTask(f.app.todos.toggle(gone));
+
+    EXPECT_TRUE(f.peer.requests().isEmpty());
+    EXPECT_EQ(f.changed.count(), 0);
+    EXPECT_FALSE(f.held(5).completed);
+}
+
+TEST(TodoStore, DeletionRemovesAtOnceAndAFailureIsRaisedWithTheTaskStillGone)
+{
+    Fixture f;
+    f.load();
+    f.peer.enqueue("/api/todos/3/", CannedResponse::empty(204));
+    awaitTask(f.app.todos.deleteTodo(3));
+    EXPECT_EQ(f.ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 4, 5}));
+    EXPECT_EQ(f.peer.requests().last().method, "DELETE");
+    EXPECT_EQ(f.app.store.readInteger(QStringLiteral("open_count")), qint64(3));
+
+    f.peer.enqueue("/api/todos/4/", CannedResponse::json(404, R"({"detail":"Not found."})"));
+    EXPECT_EQ(apiExceptionMessage(f.app.todos.deleteTodo(4)), QStringLiteral("Not found."));
+    EXPECT_EQ(f.ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 5}));
+    // The widget still shows what the last confirmed change left.
+    EXPECT_EQ(f.app.store.readInteger(QStringLiteral("open_count")), qint64(3));
+}
+
+TEST(TodoStore, RescheduleSendsZeroPaddedTimeThenLoads)
+{
+    struct Case {
+        std::optional<int> minutes;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {std::nullopt, R"({"due_date":"2025-03-06","due_time":"09:05"})"},
+        {45, R"({"due_date":"2025-03-06","due_time":"09:05","estimated_minutes":45})"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.load();
+        f.peer.clearRequests();
+        f.peer.enqueue("/api/todos/1/", CannedResponse::json(200, R"({"id":1,"title":"moved"})"));
+        f.answerLoad();
+
+        awaitTask(f.app.todos.reschedule(f.held(1), QDateTime(QDate(2025, 3, 6), QTime(9, 5)), c.minutes));
+
+        ASSERT_EQ(f.peer.requests().size(), 4);
+        EXPECT_EQ(f.peer.requests()[0].body, c.body);
+        EXPECT_EQ(f.peer.requestsTo("/api/todos/").size(), 1);
+    }
+
+    Fixture f;
+    f.load();
+    f.peer.clearRequests();
+    awaitTask(f.app.todos.reschedule(f.held(5), kNow, 30));
+    EXPECT_TRUE(f.peer.requests().isEmpty());
+
+    f.peer.enqueue("/api/todos/1/", CannedResponse::json(400, R"({"due_time":["Enter a valid time."]})"));
+    EXPECT_EQ(apiExceptionMessage(f.app.todos.reschedule(f.held(1), kNow, std::nullopt)),
+              QStringLiteral("Enter a valid time."));
+    EXPECT_EQ(f.peer.requests().size(), 1);
+}
+
+TEST(TodoStore, ChangesAreSentFirstThenLoadedAndEditsNeverTick)
+{
+    Fixture f;
+    f.peer.enqueue("/api/todos/", CannedResponse::json(201, R"({"id":6,"title":"New"})"));
+    f.answerLoad();
+    NewTodo fresh;
+    fresh.title = QStringLiteral("New");
+    const Todo created = awaitTask(f.app.todos.addTodo(fresh));
+    EXPECT_EQ(created.id, 6);
+    EXPECT_EQ(f.peer.requests()[0].method, "POST");
+    EXPECT_EQ(f.app.todos.todos().size(), 5);
+
+    f.peer.clearRequests();
+    f.peer.enqueue("/api/todos/3/", CannedResponse::json(200, R"({"id":3,"title":"Renamed"})"));
+    f.answerLoad();
+    TodoChanges changes;
+    changes.title = QStringLiteral("Renamed");
+    changes.completed = true;
+    awaitTask(f.app.todos.editTodo(3, changes));
+    EXPECT_EQ(f.peer.requests()[0].body, R"({"title":"Renamed"})");
+    EXPECT_EQ(f.peer.requests().size(), 4);
+
+    f.peer.clearRequests();
+    f.peer.enqueue("/api/categories/", CannedResponse::json(400, R"({"name":["This field may not be blank."]})"));
+    EXPECT_EQ(apiExceptionMessage(f.app.todos.addCategory(QString(), QStringLiteral("#14b8a6"), std::nullopt)),
+              QStringLiteral("This field may not be blank."));
+    EXPECT_EQ(f.peer.requests().size(), 1);
+}
+
+TEST(TodoStore, InvitationsLeaveTheListAtOnceAndOnlyAcceptingReloads)
+{
+    Fixture f;
+    f.load();
+    const Invitation first = f.app.todos.invitations()[0];
+    const Invitation second = f.app.todos.invitations()[1];
+
+    f.peer.clearRequests();
+    f.peer.enqueue("/api/invitations/31/decline/", CannedResponse::empty(204));
+    awaitTask(f.app.todos.declineInvitation(second));
+    EXPECT_EQ(f.app.todos.invitations(), QList<Invitation>{first});
+    EXPECT_EQ(f.peer.requests().size(), 1);
+
+    f.peer.clearRequests();
+    f.peer.enqueue("/api/invitations/30/accept/", CannedResponse::json(404, R"({"detail":"Gone."})"));
+    EXPECT_EQ(apiExceptionMessage(f.app.todos.acceptInvitation(first)), QStringLiteral("Gone."));
+    EXPECT_TRUE(f.app.todos.invitations().isEmpty());
+    EXPECT_EQ(f.peer.requests().size(), 1);
+
+    f.peer.clearRequests();
+    f.peer.enqueue("/api/invitations/30/accept/", CannedResponse::empty(204));
+    f.answerLoad();
+    awaitTask(f.app.todos.acceptInvitation(first));
+    EXPECT_EQ(f.peer.requests()[0].target, "/api/invitations/30/accept/");
+    EXPECT_EQ(f.peer.requests().size(), 4);
+}
+
+TEST(TodoStore, EventsAreReplacedAndAFailureLeavesNone)
+{
+    Fixture f;
+    f.peer.enqueue("/api/calendar-events/", CannedResponse::json(200, R"({"events":[
+        {"id":1,"summary":"Dentist","starts_at":"2025-03-05T09:00:00+01:00","ends_at":"2025-03-05T10:00:00+01:00"}]})"));
+    awaitTask(f.app.todos.loadEvents(QDate(2025, 2, 11), QDate(2025, 4, 18)));
+    EXPECT_EQ(f.peer.requests().last().target, "/api/calendar-events/?from=2025-02-11&to=2025-04-18");
+    ASSERT_EQ(f.app.todos.events().size(), 1);
+    EXPECT_EQ(f.app.todos.events()[0].summary, QStringLiteral("Dentist"));
+
+    f.peer.setHandler([](const RecordedRequest&) { return CannedResponse::closeConnection(); });
+    awaitTask(f.app.todos.loadEvents(QDate(2025, 2, 11), QDate(2025, 4, 18)));
+    EXPECT_TRUE(f.app.todos.events().isEmpty());
+    EXPECT_EQ(f.changed.count(), 2);
+}
+
+TEST(TodoStore, FoldingAGroupTwiceUnfoldsItAndStoresBothTimes)
+{
+    Fixture f;
+    f.app.store.write(QStringLiteral("collapsed_groups"), QStringLiteral("3,,x,12"));
+    awaitTask(f.app.todos.loadCollapsedGroups());
+    EXPECT_EQ(f.app.todos.collapsedGroups(), (QList<std::int64_t>{3, 12}));
+    f.app.store.clearLog();
+
+    f.app.todos.toggleGroupExpanded(7);
+    EXPECT_EQ(f.app.todos.collapsedGroups(), (QList<std::int64_t>{3, 12, 7}));
+    EXPECT_EQ(f.app.store.readText(QStringLiteral("collapsed_groups")), QStringLiteral("3,12,7"));
+    f.app.todos.toggleGroupExpanded(7);
+    EXPECT_EQ(f.app.todos.collapsedGroups(), (QList<std::int64_t>{3, 12}));
+    EXPECT_EQ(f.app.store.readText(QStringLiteral("collapsed_groups")), QStringLiteral("3,12"));
+    EXPECT_EQ(f.app.store.writtenKeys().size(), 2);
+    EXPECT_EQ(f.changed.count(), 3);
+}
