@@ -82,8 +82,17 @@ private:
     const Char* m_end;
 };
 
+enum class Zone { Local, Utc, Offset };
+
+struct Reading {
+    QDate date;
+    QTime time;
+    Zone zone = Zone::Local;
+    int offsetSeconds = 0;
+};
+
 template <typename Char>
-std::optional<QDateTime> parse(const Char* begin, std::size_t size)
+std::optional<Reading> read(const Char* begin, std::size_t size)
 {
     Cursor<Char> in(begin, size);
 
@@ -98,9 +107,9 @@ std::optional<QDateTime> parse(const Char* begin, std::size_t size)
     // Year 0 does not exist in QDate's calendar; it reads as nothing like any other bad date.
     if (!QDate::isValid(year, month, day))
         return std::nullopt;
-    const QDate date(year, month, day);
+    Reading reading{QDate(year, month, day), QTime(0, 0)};
     if (in.atEnd())
-        return localDateTime(date, QTime(0, 0));
+        return reading;
 
     if (!(in.take(U'T') || in.take(U't') || in.take(U' ')))
         return std::nullopt;
@@ -124,14 +133,15 @@ std::optional<QDateTime> parse(const Char* begin, std::size_t size)
     }
     if (!QTime::isValid(hour, minute, second, msecs))
         return std::nullopt;
-    const QTime time(hour, minute, second, msecs);
+    reading.time = QTime(hour, minute, second, msecs);
     if (in.atEnd())
-        return localDateTime(date, time);
+        return reading;
 
     if (in.take(U'Z') || in.take(U'z')) {
         if (!in.atEnd())
             return std::nullopt;
-        return QDateTime(date, time, Qt::UTC);
+        reading.zone = Zone::Utc;
+        return reading;
     }
     int sign = 0;
     if (in.take(U'+'))
@@ -149,22 +159,62 @@ std::optional<QDateTime> parse(const Char* begin, std::size_t size)
         return std::nullopt;
     if (!in.atEnd() || offsetHours > 23 || offsetMinutes > 59)
         return std::nullopt;
-    const QDateTime result(date, time, Qt::OffsetFromUTC, sign * (offsetHours * 3600 + offsetMinutes * 60));
+    reading.zone = Zone::Offset;
+    reading.offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
+    return reading;
+}
+
+std::optional<QDateTime> toDateTime(const std::optional<Reading>& reading)
+{
+    if (!reading)
+        return std::nullopt;
+    switch (reading->zone) {
+    case Zone::Local:
+        return localDateTime(reading->date, reading->time);
+    case Zone::Utc:
+        return QDateTime(reading->date, reading->time, Qt::UTC);
+    case Zone::Offset:
+        break;
+    }
+    QDateTime result(reading->date, reading->time, Qt::OffsetFromUTC, reading->offsetSeconds);
     if (!result.isValid())
         return std::nullopt;
     return result;
+}
+
+std::optional<QDate> toLocalDay(const std::optional<Reading>& reading)
+{
+    if (!reading)
+        return std::nullopt;
+    // Wall time needs no conversion: its day is the day written.
+    if (reading->zone == Zone::Local)
+        return reading->date;
+    const std::optional<QDateTime> moment = toDateTime(reading);
+    if (!moment)
+        return std::nullopt;
+    return moment->toLocalTime().date();
 }
 
 } // namespace
 
 std::optional<QDateTime> parseIsoDateTime(QStringView text)
 {
-    return parse(text.utf16(), static_cast<std::size_t>(text.size()));
+    return toDateTime(read(text.utf16(), static_cast<std::size_t>(text.size())));
 }
 
 std::optional<QDateTime> parseIsoDateTime(std::string_view text)
 {
-    return parse(text.data(), text.size());
+    return toDateTime(read(text.data(), text.size()));
+}
+
+std::optional<QDate> parseIsoDay(QStringView text)
+{
+    return toLocalDay(read(text.utf16(), static_cast<std::size_t>(text.size())));
+}
+
+std::optional<QDate> parseIsoDay(std::string_view text)
+{
+    return toLocalDay(read(text.data(), text.size()));
 }
 
 QDateTime localDateTime(QDate date, QTime time)

@@ -20,6 +20,11 @@ namespace orvel {
 // The same for UTF-8 text straight from the wire.
 [[nodiscard]] std::optional<QDateTime> parseIsoDateTime(std::string_view text);
 
+// The local calendar day such a text denotes: the day written for a date or a date-time
+// without zone, the local day of the instant otherwise. Nothing when it does not read.
+[[nodiscard]] std::optional<QDate> parseIsoDay(QStringView text);
+[[nodiscard]] std::optional<QDate> parseIsoDay(std::string_view text);
+
 // The local date-time of a wall-clock reading. A reading that falls into the hour skipped
 // when clocks go forward is taken with the offset in force before the change, so 02:30 on
 // such a day becomes 03:30; the result is valid whenever date and time are.

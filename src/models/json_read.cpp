@@ -4,6 +4,8 @@
 
 #include "models/iso_time.h"
 
+#include <array>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -33,9 +35,54 @@ std::string_view kindName(const boost::json::value& value)
     return "unknown value";
 }
 
+// Short texts repeat across the records of one answer ("owner", "Medium", a group's name
+// and colour, "09:00:00"). A small cache per thread hands out shared copies of them, so a
+// list of thousands of tasks does not allocate each one anew.
+class ShortTextCache {
+public:
+    QString get(std::string_view bytes)
+    {
+        if (bytes.size() > maxBytes)
+            return convert(bytes);
+        Slot& slot = m_slots[hash(bytes) % slotCount];
+        if (slot.size == bytes.size() && std::memcmp(slot.bytes.data(), bytes.data(), bytes.size()) == 0)
+            return slot.text;
+        slot.text = convert(bytes);
+        slot.size = bytes.size();
+        std::memcpy(slot.bytes.data(), bytes.data(), bytes.size());
+        return slot.text;
+    }
+
+private:
+    static constexpr std::size_t maxBytes = 24;
+    static constexpr std::size_t slotCount = 64;
+
+    struct Slot {
+        std::array<char, maxBytes> bytes{};
+        std::size_t size = maxBytes + 1;
+        QString text;
+    };
+
+    static QString convert(std::string_view bytes)
+    {
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+
+    static std::size_t hash(std::string_view bytes)
+    {
+        std::size_t h = 14695981039346656037ULL;
+        for (const char c : bytes)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        return h;
+    }
+
+    std::array<Slot, slotCount> m_slots;
+};
+
 QString toQString(const boost::json::string& text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    thread_local ShortTextCache cache;
+    return cache.get(std::string_view(text.data(), text.size()));
 }
 
 // Enough of an offending text to recognise it, never a whole document.
@@ -60,9 +107,26 @@ RecordReader::RecordReader(const boost::json::value& json, const char* record)
         throw RecordError(std::string(m_record) + ": expected an object, got " + std::string(kindName(json)));
 }
 
+const boost::json::value* RecordReader::lookup(std::string_view key) const
+{
+    const boost::json::object& object = *m_object;
+    if (m_next < object.size()) {
+        const boost::json::key_value_pair& expected = object.begin()[m_next];
+        if (expected.key() == key) {
+            ++m_next;
+            return &expected.value();
+        }
+    }
+    const auto found = object.find(key);
+    if (found == object.end())
+        return nullptr;
+    m_next = static_cast<std::size_t>(found - object.begin()) + 1;
+    return &found->value();
+}
+
 const boost::json::value* RecordReader::find(std::string_view key) const
 {
-    const boost::json::value* value = m_object->if_contains(key);
+    const boost::json::value* value = lookup(key);
     if (value == nullptr || value->is_null())
         return nullptr;
     return value;
@@ -107,7 +171,7 @@ std::int64_t RecordReader::toInt64(std::string_view key, const boost::json::valu
 
 std::int64_t RecordReader::requiredInt64(std::string_view key) const
 {
-    const boost::json::value* value = m_object->if_contains(key);
+    const boost::json::value* value = lookup(key);
     if (value == nullptr)
         fail(key, "is missing");
     return toInt64(key, *value);
@@ -115,7 +179,7 @@ std::int64_t RecordReader::requiredInt64(std::string_view key) const
 
 QString RecordReader::requiredText(std::string_view key) const
 {
-    const boost::json::value* value = m_object->if_contains(key);
+    const boost::json::value* value = lookup(key);
     if (value == nullptr)
         fail(key, "is missing");
     const boost::json::string* text = value->if_string();
@@ -126,7 +190,7 @@ QString RecordReader::requiredText(std::string_view key) const
 
 QDateTime RecordReader::requiredDateTime(std::string_view key) const
 {
-    const boost::json::value* value = m_object->if_contains(key);
+    const boost::json::value* value = lookup(key);
     if (value == nullptr)
         fail(key, "is missing");
     const boost::json::string* text = value->if_string();
@@ -157,15 +221,22 @@ std::optional<int> RecordReader::optionalInt(std::string_view key) const
     return static_cast<int>(number);
 }
 
-std::optional<QString> RecordReader::optionalText(std::string_view key) const
+const boost::json::string* RecordReader::optionalString(std::string_view key) const
 {
     const boost::json::value* value = find(key);
     if (value == nullptr)
-        return std::nullopt;
+        return nullptr;
     const boost::json::string* text = value->if_string();
     if (text == nullptr)
         failWrongType(key, "text", *value);
-    return toQString(*text);
+    return text;
+}
+
+std::optional<QString> RecordReader::optionalText(std::string_view key) const
+{
+    if (const boost::json::string* text = optionalString(key))
+        return toQString(*text);
+    return std::nullopt;
 }
 
 std::optional<bool> RecordReader::optionalFlag(std::string_view key) const
@@ -181,13 +252,16 @@ std::optional<bool> RecordReader::optionalFlag(std::string_view key) const
 
 std::optional<QDateTime> RecordReader::lenientDateTime(std::string_view key) const
 {
-    const boost::json::value* value = find(key);
-    if (value == nullptr)
-        return std::nullopt;
-    const boost::json::string* text = value->if_string();
-    if (text == nullptr)
-        failWrongType(key, "text", *value);
-    return parseIsoDateTime(std::string_view(*text));
+    if (const boost::json::string* text = optionalString(key))
+        return parseIsoDateTime(std::string_view(*text));
+    return std::nullopt;
+}
+
+std::optional<QDate> RecordReader::lenientDay(std::string_view key) const
+{
+    if (const boost::json::string* text = optionalString(key))
+        return parseIsoDay(std::string_view(*text));
+    return std::nullopt;
 }
 
 const boost::json::array* RecordReader::optionalArray(std::string_view key) const
@@ -213,9 +287,7 @@ void RecordReader::checkInt(std::string_view key) const
 
 void RecordReader::checkText(std::string_view key) const
 {
-    const boost::json::value* value = find(key);
-    if (value != nullptr && !value->is_string())
-        failWrongType(key, "text", *value);
+    static_cast<void>(optionalString(key));
 }
 
 void RecordReader::checkFlag(std::string_view key) const

@@ -8,6 +8,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -39,6 +40,8 @@ public:
     [[nodiscard]] std::optional<bool> optionalFlag(std::string_view key) const;
     // Text that must be present as text, but reads as nothing when it is not a date.
     [[nodiscard]] std::optional<QDateTime> lenientDateTime(std::string_view key) const;
+    // As lenientDateTime, giving the local calendar day the text denotes.
+    [[nodiscard]] std::optional<QDate> lenientDay(std::string_view key) const;
 
     // Keys that are type-checked but kept by no field.
     void checkRequiredInt(std::string_view key) const;
@@ -51,8 +54,12 @@ public:
     [[nodiscard]] QList<Record> list(std::string_view key) const;
 
 private:
+    // The value under key, null included; nullptr when the key is missing.
+    [[nodiscard]] const boost::json::value* lookup(std::string_view key) const;
+    // As lookup, but a null value counts as missing.
     [[nodiscard]] const boost::json::value* find(std::string_view key) const;
     [[nodiscard]] const boost::json::array* optionalArray(std::string_view key) const;
+    [[nodiscard]] const boost::json::string* optionalString(std::string_view key) const;
     [[nodiscard]] std::int64_t toInt64(std::string_view key, const boost::json::value& value) const;
     [[noreturn]] void fail(std::string_view key, std::string_view problem) const;
     [[noreturn]] void failWrongType(std::string_view key, std::string_view expected,
@@ -61,6 +68,9 @@ private:
 
     const boost::json::object* m_object = nullptr;
     const char* m_record;
+    // Where the next key is expected: records read their keys in the order the service
+    // writes them, so most lookups hit here without searching.
+    mutable std::size_t m_next = 0;
 };
 
 template <typename Record>

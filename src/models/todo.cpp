@@ -57,17 +57,6 @@ constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
-std::optional<QDate> readDueDate(const RecordReader& reader)
-{
-    const std::optional<QDateTime> moment = reader.lenientDateTime("due_date");
-    if (!moment)
-        return std::nullopt;
-    // A day sent with a zone is the day of that instant here; a bare date is itself.
-    if (moment->timeSpec() == Qt::LocalTime)
-        return moment->date();
-    return moment->toLocalTime().date();
-}
-
 } // namespace
 
 Todo Todo::fromJson(const boost::json::value& json)
@@ -85,7 +74,7 @@ Todo Todo::fromJson(const boost::json::value& json)
         todo.priority = *priority;
     if (auto label = reader.optionalText("priority_label"))
         todo.priorityLabel = *std::move(label);
-    todo.dueDate = readDueDate(reader);
+    todo.dueDate = reader.lenientDay("due_date");
     todo.dueTime = reader.optionalText("due_time");
     if (todo.dueTime && todo.dueTime->isEmpty())
         todo.dueTime.reset();

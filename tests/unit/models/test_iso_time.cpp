@@ -51,6 +51,27 @@ TEST(ParseIsoDateTime, TextThatIsNoDateGivesNothing)
     }
 }
 
+TEST(ParseIsoDay, GivesTheLocalDayOfTheText)
+{
+    struct Case {
+        const char* text;
+        std::optional<QDate> day;
+    };
+    const Case cases[] = {
+        {"2024-05-31", QDate(2024, 5, 31)},
+        {"2024-05-31T23:59:59", QDate(2024, 5, 31)},
+        {"2025-03-30T02:30", QDate(2025, 3, 30)},
+        {"2024-05-31T22:30:00Z", QDate(2024, 6, 1)},
+        {"2024-06-01T01:00:00+05:00", QDate(2024, 5, 31)},
+        {"", std::nullopt},
+        {"31.05.2024", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseIsoDay(std::string_view(c.text)), c.day) << c.text;
+        EXPECT_EQ(parseIsoDay(QString::fromLatin1(c.text)), c.day) << c.text;
+    }
+}
+
 TEST(LocalDateTime, SkippedHourMovesForwardAndRepeatedHourStaysValid)
 {
     const QDateTime gap = localDateTime(QDate(2025, 3, 30), QTime(2, 30));

@@ -111,6 +111,25 @@ TEST(Todo, EveryKeyIsRead)
     EXPECT_EQ(todo.attachments[0].url, QStringLiteral("https://x.test/a"));
 }
 
+TEST(Todo, KeyOrderDoesNotMatter)
+{
+    const boost::json::value forward = boost::json::parse(R"({"id": 3, "title": "t", "notes": "n",
+        "category": 4, "priority": 1, "due_date": "2025-06-02", "due_time": "14:45", "completed": true,
+        "access": "read", "extra": 1, "owner_name": null, "estimated_minutes": 20,
+        "reminders": [{"remind_at": "2025-06-02T12:00:00Z", "id": 3}], "attachments": [{"name": "a", "id": 9}]})");
+    boost::json::object reversed;
+    const boost::json::object& fields = forward.as_object();
+    for (auto it = fields.end(); it != fields.begin();) {
+        --it;
+        reversed.emplace(it->key(), it->value());
+    }
+    const Todo todo = Todo::fromJson(forward);
+    EXPECT_EQ(Todo::fromJson(reversed), todo);
+    EXPECT_EQ(todo.notes, QStringLiteral("n"));
+    EXPECT_EQ(todo.estimatedMinutes, 20);
+    EXPECT_EQ(todo.attachments.value(0).name, QStringLiteral("a"));
+}
+
 TEST(Todo, UnreadableTaskNamesTheKeyAndTheFault)
 {
     struct Case {
@@ -275,4 +294,16 @@ TEST(Todo, CopyWithChangesOnlyCompletedAndSharesTheLists)
     EXPECT_EQ(back, todo);
     EXPECT_EQ(done.reminders.constData(), todo.reminders.constData());
     EXPECT_EQ(done.attachments.constData(), todo.attachments.constData());
+}
+
+TEST(Todo, ManyShortTextsInARowKeepTheirOwnValues)
+{
+    // Short texts are shared between records; distinct ones must never be mixed up.
+    for (int i = 0; i < 500; ++i) {
+        const std::string title = "t" + std::to_string(i % 250);
+        const std::string access = i % 2 == 0 ? "read" : "rea";
+        const Todo todo = readTodo(R"({"id": 1, "title": ")" + title + R"(", "access": ")" + access + "\"}");
+        ASSERT_EQ(todo.title.toStdString(), title);
+        ASSERT_EQ(todo.access.toStdString(), access);
+    }
 }
