@@ -1,27 +1,124 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "cli/cli_args.h"
+#include "cli/cli_runner.h"
+#include "platform/file_secure_store.h"
+#include "platform/keychain_secure_store.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
+#include <QEventLoop>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+void writeTo(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// One line of standard input without its line end; nothing at the end of input. At a
+// terminal the line is typed with echo off so that the password never shows.
+std::optional<QString> readPasswordLine()
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal) {
+        writeTo(stderr, QStringLiteral("Password: "));
+        if (::tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            quiet.c_lflag |= ECHONL;
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    std::string line;
+    bool any = false;
+    for (int c = std::fgetc(stdin); c != EOF; c = std::fgetc(stdin)) {
+        any = true;
+        if (c == '\n')
+            break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (terminal)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (!any)
+        return std::nullopt;
+    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+std::optional<QString> password()
+{
+    if (qEnvironmentVariableIsSet("ORVEL_PASSWORD"))
+        return qEnvironmentVariable("ORVEL_PASSWORD");
+    return readPasswordLine();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    const auto parsed = orvel::parseCliArgs(args);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    QCoreApplication::setApplicationName(QStringLiteral("orvel"));
+
+    QStringList words = QCoreApplication::arguments();
+    words.removeFirst();
+    const auto parsed = orvel::parseCliArgs(words);
     if (const auto* error = std::get_if<orvel::CliUsageError>(&parsed)) {
-        err << "orvel-cli: " << error->message << "\nRun 'orvel-cli --help' for usage.\n";
-        return 2;
+        writeTo(stderr, QStringLiteral("orvel-cli: %1\nRun 'orvel-cli --help' for usage.\n").arg(error->message));
+        return orvel::kCliUsage;
     }
-    if (std::get<orvel::CliArgs>(parsed).command == orvel::CliCommand::Help) {
-        out << orvel::cliUsage();
-        return 0;
+    const orvel::CliArgs& args = std::get<orvel::CliArgs>(parsed);
+    if (args.command == orvel::CliCommand::Help) {
+        writeTo(stdout, orvel::cliUsage());
+        return orvel::kCliOk;
     }
-    err << "orvel-cli: this command is not available in this build yet.\n";
-    return 1;
+
+    std::unique_ptr<orvel::SecureStore> store;
+    orvel::KeychainSecureStore* keychain = nullptr;
+    if (qEnvironmentVariableIsSet("ORVEL_TOKEN_FILE")) {
+        const QString path = qEnvironmentVariable("ORVEL_TOKEN_FILE");
+        if (const auto problem = orvel::FileSecureStore::check(path)) {
+            writeTo(stderr, QStringLiteral("orvel-cli: %1\n").arg(*problem));
+            return orvel::kCliUsage;
+        }
+        store = std::make_unique<orvel::FileSecureStore>(path);
+    } else {
+        auto owned = std::make_unique<orvel::KeychainSecureStore>();
+        keychain = owned.get();
+        store = std::move(owned);
+    }
+
+    orvel::CliIo io{
+        [](const QString& text) { writeTo(stdout, text); },
+        [](const QString& text) { writeTo(stderr, text); },
+        password,
+    };
+
+    int status = orvel::kCliRefused;
+    QEventLoop loop;
+    bool finished = false;
+    auto drive = [&]() -> QCoro::Task<> {
+        status = co_await orvel::runCli(args, *store, io);
+        finished = true;
+        loop.quit();
+    };
+    QCoro::Task<> running = drive();
+    if (!finished)
+        loop.exec();
+
+    const bool signedIn = args.command == orvel::CliCommand::Login || args.command == orvel::CliCommand::Register;
+    if (signedIn && status == orvel::kCliOk && keychain && keychain->inMemoryOnly())
+        writeTo(stderr, QStringLiteral("orvel-cli: no keyring answered, so this sign-in lasts for this run "
+                                       "only. Set ORVEL_TOKEN_FILE to keep it in a private file.\n"));
+    return status;
 }
