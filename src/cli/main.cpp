@@ -63,10 +63,21 @@ std::optional<QString> password()
     return readPasswordLine();
 }
 
+// Debug and info lines of the shared services are meant for the desktop's debug console;
+// here they would only clutter standard error. ORVEL_CLI_DEBUG brings them back.
+void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    static const bool debug = qEnvironmentVariableIsSet("ORVEL_CLI_DEBUG");
+    if (!debug && (type == QtDebugMsg || type == QtInfoMsg))
+        return;
+    writeTo(stderr, message + QLatin1Char('\n'));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(messageHandler);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvel"));
 

@@ -6,6 +6,7 @@
 #include "services/api_client.h"
 #include "support/await_task.h"
 #include "support/cli_process.h"
+#include "support/qt_printers.h"
 #include "support/server_fixture.h"
 
 #include <boost/json.hpp>

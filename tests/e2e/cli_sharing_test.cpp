@@ -10,7 +10,7 @@
 namespace orvel::test {
 namespace {
 
-// Ann shares with Bo; Bo answers on the command line.
+// Ann shares with Bob; Bob answers on the command line.
 class CliSharing : public CliTest {
 protected:
     void SetUp() override
@@ -40,7 +40,7 @@ protected:
         as(ann, call);
     }
 
-    // The ids in Bo's invitation list, in the order shown.
+    // The ids in Bob's invitation list, in the order shown.
     [[nodiscard]] QList<std::int64_t> invitationIds(QString* text = nullptr) const
     {
         const auto result = cli->run(bo, args({"invitations"}));
@@ -55,7 +55,7 @@ protected:
     }
 
     const QString ann = QStringLiteral("ann");
-    const QString bo = QStringLiteral("bo");
+    const QString bo = QStringLiteral("bob");
 };
 
 TEST_F(CliSharing, AcceptedReadOnlyGroupCanBeSeenButNotTicked)
