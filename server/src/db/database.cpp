@@ -110,6 +110,15 @@ std::string Query::text(int column) const
     return std::string(reinterpret_cast<const char *>(p), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)));
 }
 
+std::string_view Query::view(int column) const
+{
+    const unsigned char *p = sqlite3_column_text(m_stmt, column);
+    if (!p) {
+        return {};
+    }
+    return std::string_view(reinterpret_cast<const char *>(p), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
 std::optional<std::int64_t> Query::optInteger(int column) const
 {
     if (isNull(column)) {

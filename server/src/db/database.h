@@ -66,6 +66,8 @@ public:
     [[nodiscard]] std::int64_t integer(int column) const;
     [[nodiscard]] bool flag(int column) const { return integer(column) != 0; }
     [[nodiscard]] std::string text(int column) const;
+    // Valid until the next step or the end of the query.
+    [[nodiscard]] std::string_view view(int column) const;
     [[nodiscard]] std::optional<std::int64_t> optInteger(int column) const;
     [[nodiscard]] std::optional<std::string> optText(int column) const;
 

@@ -118,6 +118,8 @@ ApiServer::ApiServer(ServiceContext &ctx)
     // Clients keep connections open (a desktop client holds several); give them room.
     m_http.new_task_queue = [] { return new httplib::ThreadPool(16); };
     m_http.set_keep_alive_max_count(1000);
+    // Headers and body go out as separate writes; Nagle would hold the second one back.
+    m_http.set_tcp_nodelay(true);
     m_http.set_payload_max_length(static_cast<std::size_t>(ctx.settings().maxUploadBytes) + 1024 * 1024);
 
     m_http.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {

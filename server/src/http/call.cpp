@@ -93,7 +93,8 @@ std::optional<std::int64_t> Call::idParam(const char *key) const
 void Call::reply(int status, const boost::json::value &body)
 {
     res.status = status;
-    res.set_content(boost::json::serialize(body), "application/json");
+    res.body = boost::json::serialize(body);
+    res.set_header("Content-Type", "application/json");
 }
 
 void Call::noContent()

@@ -191,6 +191,7 @@ void completeOverdueTasks(Connection &conn, std::int64_t now)
 
 TaskReader::TaskReader(Connection &conn, std::int64_t viewer, std::string baseUrl)
     : m_conn(conn)
+    , m_storage(boost::json::make_shared_resource<boost::json::monotonic_resource>())
     , m_viewer(viewer)
     , m_baseUrl(std::move(baseUrl))
     , m_groupAccess(sharedGroupAccess(conn, viewer))
@@ -231,12 +232,13 @@ std::optional<boost::json::object> TaskReader::one(std::int64_t taskId)
     if (list.empty()) {
         return std::nullopt;
     }
-    return std::move(list.front().as_object());
+    // Out of the arena, so the answer outlives the reader.
+    return boost::json::object(list.front().as_object(), boost::json::storage_ptr());
 }
 
 boost::json::array TaskReader::read(Query &q)
 {
-    boost::json::array out;
+    boost::json::array out(m_storage);
     while (q.step()) {
         const std::int64_t id = q.integer(0);
         const std::int64_t owner = q.integer(1);
@@ -261,26 +263,27 @@ boost::json::array TaskReader::read(Query &q)
                                  : true;
         const int priority = static_cast<int>(q.integer(7));
 
-        boost::json::object t;
-        t["id"] = id;
-        t["title"] = q.text(5);
-        t["notes"] = q.text(6);
-        t["category"] = groupShown ? boost::json::value(*groupId) : nullptr;
-        t["category_name"] = groupShown ? boost::json::value(q.text(3)) : nullptr;
-        t["category_color"] = groupShown ? boost::json::value(q.text(4)) : nullptr;
-        t["priority"] = priority;
-        t["priority_label"] = priorityLabel(priority);
-        t["due_date"] = q.isNull(8) ? boost::json::value(nullptr) : boost::json::value(q.text(8));
-        t["due_time"] = q.isNull(9) ? boost::json::value(nullptr) : boost::json::value(q.text(9));
-        t["completed"] = q.flag(10);
-        t["auto_complete"] = q.flag(11);
-        t["estimated_minutes"] = q.isNull(12) ? boost::json::value(nullptr) : boost::json::value(q.integer(12));
-        t["access"] = accessName(access);
-        t["is_shared"] = shared;
-        t["owner_name"] = mine ? boost::json::value(nullptr)
-                               : boost::json::value(displayName(q.text(13), q.text(14), q.text(15)));
-        t["reminders"] = boost::json::array();
-        t["attachments"] = boost::json::array();
+        using boost::json::value;
+        boost::json::object t(m_storage);
+        t.reserve(18);
+        t.emplace("id", id);
+        t.emplace("title", q.view(5));
+        t.emplace("notes", q.view(6));
+        t.emplace("category", groupShown ? value(*groupId) : value(nullptr));
+        t.emplace("category_name", groupShown ? value(q.view(3), m_storage) : value(nullptr));
+        t.emplace("category_color", groupShown ? value(q.view(4), m_storage) : value(nullptr));
+        t.emplace("priority", priority);
+        t.emplace("priority_label", priorityLabel(priority));
+        t.emplace("due_date", q.isNull(8) ? value(nullptr) : value(q.view(8), m_storage));
+        t.emplace("due_time", q.isNull(9) ? value(nullptr) : value(q.view(9), m_storage));
+        t.emplace("completed", q.flag(10));
+        t.emplace("auto_complete", q.flag(11));
+        t.emplace("estimated_minutes", q.isNull(12) ? value(nullptr) : value(q.integer(12)));
+        t.emplace("access", accessName(access));
+        t.emplace("is_shared", shared);
+        t.emplace("owner_name", mine ? value(nullptr) : value(displayName(q.view(13), q.view(14), q.view(15)), m_storage));
+        t.emplace("reminders", boost::json::array(m_storage));
+        t.emplace("attachments", boost::json::array(m_storage));
         out.push_back(std::move(t));
     }
     addDetails(out);
@@ -305,7 +308,7 @@ void TaskReader::addDetails(boost::json::array &tasks)
         while (q.step()) {
             auto *task = byId.at(q.integer(0));
             (*task)["reminders"].as_array().push_back(
-                boost::json::object{{"id", q.integer(1)}, {"remind_at", isoUtc(q.integer(2))}});
+                boost::json::object({{"id", q.integer(1)}, {"remind_at", isoUtc(q.integer(2))}}, m_storage));
         }
     }
     {

@@ -80,6 +80,8 @@ private:
     void addDetails(boost::json::array &tasks);
 
     Connection &m_conn;
+    // A list of a thousand tasks is tens of thousands of small values: one arena for all of them.
+    boost::json::storage_ptr m_storage;
     std::int64_t m_viewer;
     std::string m_baseUrl;
     AccessMap m_groupAccess;
