@@ -10,6 +10,7 @@ namespace orvel::test {
 namespace {
 
 constexpr int kStartLimitMs = 20000;
+constexpr qsizetype kOutputKept = 64 * 1024;
 
 } // namespace
 
@@ -36,7 +37,7 @@ ServerFixture::ServerFixture(QStringList extraArgs)
                      QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")};
     args += extraArgs;
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->start(program, args);
     if (!m_process->waitForStarted(kStartLimitMs)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(program, m_process->errorString());
@@ -53,10 +54,14 @@ ServerFixture::ServerFixture(QStringList extraArgs)
             seen += line.toUtf8();
             if (const auto match = listening.match(line); match.hasMatch()) {
                 m_baseUrl = match.captured(1);
-                // Keep draining its output so that a full pipe never stalls the server.
+                // Keep draining its output so that a full pipe never stalls the server;
+                // the end of it stays at hand for a failing test to print.
                 QProcess* process = m_process.get();
-                QObject::connect(process, &QProcess::readyReadStandardOutput, process,
-                                 [process] { process->readAllStandardOutput(); });
+                QObject::connect(process, &QProcess::readyReadStandardOutput, process, [this, process] {
+                    m_output += process->readAllStandardOutput();
+                    if (m_output.size() > kOutputKept)
+                        m_output.remove(0, m_output.size() - kOutputKept);
+                });
                 return;
             }
         }
@@ -77,6 +82,11 @@ ServerFixture::~ServerFixture()
         m_process->kill();
         m_process->waitForFinished(5000);
     }
+}
+
+QString ServerFixture::output() const
+{
+    return QString::fromUtf8(m_output);
 }
 
 QString ServerFixture::dataDir() const

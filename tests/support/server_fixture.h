@@ -35,6 +35,8 @@ public:
     // http://127.0.0.1:PORT
     [[nodiscard]] QString baseUrl() const { return m_baseUrl; }
     [[nodiscard]] QString dataDir() const;
+    // The last lines the server wrote (its request log and errors), for failure messages.
+    [[nodiscard]] QString output() const;
 
 private:
     QTemporaryDir m_dir;
@@ -42,6 +44,7 @@ private:
     bool m_available = false;
     QString m_baseUrl;
     QString m_error;
+    QByteArray m_output;
 };
 
 } // namespace orvel::test
