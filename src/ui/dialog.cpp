@@ -23,8 +23,8 @@ Dialog::Dialog(QWidget* anywhere, const QString& title)
     column->setContentsMargins(24, 22, 24, 20);
     column->setSpacing(0);
     m_title->setWordWrap(true);
-    m_title->setVisible(!title.isEmpty());
     column->addWidget(m_title);
+    m_title->setVisible(!title.isEmpty());
     column->addSpacing(10);
     m_bodySlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_bodySlot);
@@ -32,8 +32,8 @@ Dialog::Dialog(QWidget* anywhere, const QString& title)
     m_actions->setSpacing(8);
     m_actions->addStretch(1);
     column->addLayout(m_actions);
-    // Everything the body does not claim is released on dismissal.
-    connect(this, &Overlay::dismissed, this, [this] { finish(false); });
+    // Esc, a click on the scrim or a close from outside all answer no.
+    connect(this, &Overlay::dismissing, this, [this] { finish(false); });
 }
 
 void Dialog::setTitle(const QString& title)

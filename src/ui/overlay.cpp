@@ -148,6 +148,7 @@ void Overlay::dismiss()
     if (m_state == State::closing || m_state == State::closed || m_state == State::idle)
         return;
     m_state = State::closing;
+    Q_EMIT dismissing();
     if (!motion::enabled()) {
         setProgress(0.0);
         finishDismiss();

@@ -55,6 +55,8 @@ public:
 
 Q_SIGNALS:
     void opened();
+    // As the exit begins, whatever started it.
+    void dismissing();
     // After the exit has finished; the overlay is hidden by then.
     void dismissed();
 
