@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace orvel {
+
+// The red error box: as wide as its parent, the outlined error icon and the message wrapping
+// over as many lines as it needs, with 18 px of space below.
+class ErrorBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit ErrorBanner(const QString& message = {}, QWidget* parent = nullptr);
+
+    void setMessage(const QString& message);
+    [[nodiscard]] QString message() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_text;
+};
+
+} // namespace orvel
