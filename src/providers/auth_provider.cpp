@@ -62,16 +62,19 @@ QCoro::Task<> AuthProvider::_run(std::function<QCoro::Task<User>()> call)
     Q_EMIT changed();
 }
 
+// login and registerUser are plain functions on purpose: a lambda that captures a coroutine's
+// own parameters is miscompiled by GCC 12 (the captured copies are destroyed twice).
 QCoro::Task<> AuthProvider::login(QString email, QString password)
 {
-    co_await _run([this, email, password] { return m_auth.login(email, password); });
+    return _run([this, email = std::move(email), password = std::move(password)] {
+        return m_auth.login(email, password);
+    });
 }
 
 QCoro::Task<> AuthProvider::registerUser(QString email, QString username, QString name, QString password)
 {
-    co_await _run([this, email, username, name, password] {
-        return m_auth.registerUser(email, name, password, username);
-    });
+    return _run([this, email = std::move(email), username = std::move(username), name = std::move(name),
+                 password = std::move(password)] { return m_auth.registerUser(email, name, password, username); });
 }
 
 QCoro::Task<> AuthProvider::logout()

@@ -39,6 +39,27 @@ QCoro::Task<QList<Invitation>> invitationsOrNone(ShareService& shares)
     }
 }
 
+// Helpers for the coroutines below, which keep lambdas out of their bodies (see auth_provider.cpp).
+qsizetype positionOf(const QList<Todo>& todos, std::int64_t id)
+{
+    for (qsizetype i = 0; i < todos.size(); ++i) {
+        if (todos.at(i).id == id) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void removeTodos(QList<Todo>& todos, std::int64_t id)
+{
+    todos.removeIf([id](const Todo& todo) { return todo.id == id; });
+}
+
+void removeInvitations(QList<Invitation>& invitations, std::int64_t id)
+{
+    invitations.removeIf([id](const Invitation& held) { return held.id == id; });
+}
+
 QString failureText(const std::exception_ptr& failure)
 {
     try {
@@ -223,13 +244,12 @@ QCoro::Task<> TodoProvider::toggle(Todo todo)
     if (!todo.canEdit()) {
         co_return;
     }
-    const auto position = std::find_if(m_todos.begin(), m_todos.end(),
-                                       [&](const Todo& held) { return held.id == todo.id; });
-    if (position == m_todos.end()) {
+    const qsizetype position = positionOf(m_todos, todo.id);
+    if (position < 0) {
         co_return;
     }
     const bool completed = !todo.completed;
-    *position = todo.copyWith(completed);
+    m_todos[position] = todo.copyWith(completed);
     Q_EMIT changed();
 
     // The answer goes back by id: a load may have reordered or replaced the list meanwhile.
@@ -251,7 +271,7 @@ QCoro::Task<> TodoProvider::toggle(Todo todo)
 
 QCoro::Task<> TodoProvider::deleteTodo(std::int64_t id)
 {
-    m_todos.removeIf([id](const Todo& todo) { return todo.id == id; });
+    removeTodos(m_todos, id);
     Q_EMIT changed();
     co_await m_todoService.deleteTodo(id);
     _handOff();
@@ -314,7 +334,7 @@ QCoro::Task<Category> TodoProvider::addCategory(QString name, QString color, std
 
 QCoro::Task<> TodoProvider::acceptInvitation(Invitation invitation)
 {
-    m_invitations.removeIf([&](const Invitation& held) { return held.id == invitation.id; });
+    removeInvitations(m_invitations, invitation.id);
     Q_EMIT changed();
     co_await m_shareService.acceptInvitation(invitation.id);
     co_await load();
@@ -322,7 +342,7 @@ QCoro::Task<> TodoProvider::acceptInvitation(Invitation invitation)
 
 QCoro::Task<> TodoProvider::declineInvitation(Invitation invitation)
 {
-    m_invitations.removeIf([&](const Invitation& held) { return held.id == invitation.id; });
+    removeInvitations(m_invitations, invitation.id);
     Q_EMIT changed();
     co_await m_shareService.declineInvitation(invitation.id);
 }
