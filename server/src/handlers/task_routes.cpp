@@ -97,16 +97,11 @@ TaskChanges readTaskChanges(JsonFields &fields, bool creating)
         }
     }
     if (fields.has("auto_complete")) {
-        auto flag = fields.flag("auto_complete");
-        if (!fields.failed("auto_complete")) {
-            changes.autoComplete = flag.value_or(false);
-        }
+        // A null flag changes nothing.
+        changes.autoComplete = fields.flag("auto_complete");
     }
     if (fields.has("completed")) {
-        auto flag = fields.flag("completed");
-        if (!fields.failed("completed")) {
-            changes.completed = flag.value_or(false);
-        }
+        changes.completed = fields.flag("completed");
     }
     if (fields.has("reminder_times")) {
         const auto *list = fields.list("reminder_times");
