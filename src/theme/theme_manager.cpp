@@ -78,6 +78,10 @@ void ThemeManager::retarget(bool animate)
     m_transition->stop();
     Q_EMIT themeChanged(m_dark);
     if (animate && m_animated && motion::enabled()) {
+        // Restyling every widget from a new style sheet costs far more than a frame, so the
+        // sheet changes once, up front, and only the palettes blend frame by frame. The kit
+        // paints from the blended palette; stock widgets styled by the sheet switch at once.
+        applyStyleSheet(theme().styleSheet);
         m_transition->start();
     } else {
         applyTheme(theme());
@@ -94,7 +98,6 @@ void ThemeManager::applyStep(double t)
     const double targetDarkness = m_dark ? 1.0 : 0.0;
     const double darkness = m_fromDarkness + (targetDarkness - m_fromDarkness) * t;
     QApplication::setPalette(qtPaletteFor(blend, darkness));
-    qApp->setStyleSheet(styleSheetFor(blend, darkness));
     PaletteContext::instance().publish(blend, darkness);
 }
 
@@ -102,8 +105,14 @@ void ThemeManager::applyTheme(const Theme& theme)
 {
     QApplication::setFont(theme.font);
     QApplication::setPalette(theme.qtPalette);
-    qApp->setStyleSheet(theme.styleSheet);
+    applyStyleSheet(theme.styleSheet);
     PaletteContext::instance().publish(theme.palette, theme.dark ? 1.0 : 0.0);
+}
+
+void ThemeManager::applyStyleSheet(const QString& sheet)
+{
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
 }
 
 } // namespace orvel

@@ -26,7 +26,7 @@ public:
 private:
     QWidget* m_owner;
     QVariantAnimation* m_animation;
-    qreal m_phase = 0.12;
+    qreal m_phase = 0.3; // a still ring (motion off) shows a good part of its arc
 };
 
 // An indeterminate progress ring.

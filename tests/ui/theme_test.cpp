@@ -100,6 +100,7 @@ TEST_F(ThemeManagerTest, MidwayThroughTheChangeThePaletteIsBlended)
     ASSERT_EQ(change->state(), QAbstractAnimation::Running);
     EXPECT_EQ(change->duration(), 200);
 
+    EXPECT_EQ(qApp->styleSheet(), buildDarkTheme().styleSheet) << "the sheet switches up front";
     change->setCurrentTime(100);
     EXPECT_EQ(PaletteContext::current(), AppPalette::light().lerp(AppPalette::dark(), 0.5));
     EXPECT_DOUBLE_EQ(PaletteContext::darkness(), 0.5);
