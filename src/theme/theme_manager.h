@@ -15,8 +15,9 @@ namespace orvel {
 enum class ThemeMode { system, light, dark };
 
 // Puts the light or the dark theme on the application and moves between them by blending the
-// palette over 200 ms (the style sheet switches at the start of the change). Follows the desktop's preference in the system mode (light when the
-// desktop does not say). Create it after the QApplication; it styles that application.
+// palette over 200 ms; the style sheet switches once, at the start of the change. Follows the
+// desktop's preference in the system mode (light when the desktop does not say). Create it
+// after the QApplication; it styles that application.
 class ThemeManager : public QObject {
     Q_OBJECT
 public:
