@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace orvel {
+
+// The window's stack of whole pages. The root page stays at the bottom for the life of the
+// stack; pages pushed on top (signup, settings) cover it and stay there whatever the root
+// does beneath them, until they are popped. Pages below the top keep their state.
+class PageStack : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PageStack(QWidget* root, QWidget* parent = nullptr);
+
+    // The nearest stack that holds widget, or nullptr.
+    [[nodiscard]] static PageStack* of(const QWidget* widget);
+
+    // Takes ownership and shows page on top with a short slide.
+    void push(QWidget* page);
+    // Removes and deletes the top page; the root is never popped. Escape pops too.
+    void pop();
+
+    [[nodiscard]] QWidget* root() const;
+    [[nodiscard]] QWidget* top() const;
+    [[nodiscard]] qsizetype depth() const { return m_pages.size(); }
+
+Q_SIGNALS:
+    void topChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void slide(QWidget* page, bool entering);
+
+    QList<QPointer<QWidget>> m_pages;
+};
+
+} // namespace orvel
