@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "app/orvel_app.h"
+#include "app/startup.h"
+#include "platform/keychain_secure_store.h"
+#include "services/api_client.h"
+#include "services/notification_service.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QNetworkAccessManager>
+
+#include <cstdio>
+#include <exception>
+
+using namespace orvel;
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const Launch launch = parseLaunch(arguments);
+
+    // The agent and the link handler run without any window, and so without a display.
+    switch (launch.mode) {
+    case Launch::Mode::help:
+        std::puts("Usage: orvel [--agent | --open-url orvel://toggle?id=N]\n"
+                  "  (no option)       open the application\n"
+                  "  --agent           run the background refresh of the widget and the reminders\n"
+                  "  --open-url LINK   handle one link of the desktop widget and exit\n"
+                  "The service address comes from ORVEL_API_BASE when it is set.");
+        return 0;
+    case Launch::Mode::agent: {
+        QCoreApplication core(argc, argv);
+        setApplicationNames();
+        return runAgent();
+    }
+    case Launch::Mode::openUrl: {
+        QCoreApplication core(argc, argv);
+        setApplicationNames();
+        return runOpenUrl(launch.url);
+    }
+    case Launch::Mode::app:
+        break;
+    }
+
+    QApplication app(argc, argv);
+    setApplicationNames();
+    if (refuseUnusableBase(true))
+        return 1;
+
+    QCoro::waitFor(NotificationService::instance().init());
+    _initBackgroundRefresh();
+    try {
+        registerWidgetCallback();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Widget interactivity unavailable: ") + QString::fromUtf8(error.what());
+    }
+
+    QNetworkAccessManager http;
+    KeychainSecureStore secrets;
+    ApiClient api(http, secrets);
+
+    OrvelApp root(api);
+    root.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "app/orvel_app.h"
+
+#include "app/auth_gate.h"
+#include "providers/auth_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/todo_provider.h"
+#include "screens/page_stack.h"
+#include "services/settings_service.h"
+#include "theme/brand_mark.h"
+#include "theme/theme_manager.h"
+
+#include <QIcon>
+#include <QLocale>
+#include <QMainWindow>
+#include <QPixmap>
+
+namespace orvel {
+
+OrvelApp::OrvelApp(ApiClient& api, QObject* parent)
+    : OrvelApp(api, Sources{}, parent)
+{
+}
+
+OrvelApp::OrvelApp(ApiClient& api, Sources sources, QObject* parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_sources(sources)
+    , m_themes(new ThemeManager(sources.systemScheme, this))
+{
+    // Dates and numbers on screen follow one fixed locale, whatever the desktop's is.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Until the window shows, the theme lands at once: the stored choice is not animated in.
+    m_themes->setAnimated(false);
+    connect(&settings(), &SettingsProvider::changed, this, &OrvelApp::applyThemeMode);
+    applyThemeMode();
+}
+
+OrvelApp::~OrvelApp()
+{
+    // Screens go before the models they read.
+    m_window.reset();
+}
+
+AuthProvider& OrvelApp::auth()
+{
+    if (!m_auth) {
+        m_auth = std::make_unique<AuthProvider>(m_api);
+        m_auth->bootstrap();
+    }
+    return *m_auth;
+}
+
+TodoProvider& OrvelApp::todos()
+{
+    if (!m_todos)
+        m_todos = std::make_unique<TodoProvider>(m_api);
+    return *m_todos;
+}
+
+SettingsProvider& OrvelApp::settings()
+{
+    if (!m_settings) {
+        m_settings = std::make_unique<SettingsProvider>(m_sources.settings ? *m_sources.settings
+                                                                           : SettingsService::instance());
+        m_settings->load();
+    }
+    return *m_settings;
+}
+
+QMainWindow& OrvelApp::window()
+{
+    if (!m_window) {
+        m_window = std::make_unique<QMainWindow>();
+        m_window->setWindowTitle(QStringLiteral("orvel"));
+        m_window->setWindowIcon(QIcon(QPixmap::fromImage(renderBrandMark(256))));
+        m_window->setMinimumSize(360, 520);
+        m_window->resize(1180, 780);
+        m_gate = new AuthGate(&auth(), &todos());
+        m_pages = new PageStack(m_gate);
+        m_window->setCentralWidget(m_pages);
+    }
+    return *m_window;
+}
+
+PageStack* OrvelApp::pages()
+{
+    window();
+    return m_pages;
+}
+
+AuthGate* OrvelApp::gate()
+{
+    window();
+    return m_gate;
+}
+
+void OrvelApp::show()
+{
+    window().show();
+    m_themes->setAnimated(true);
+}
+
+void OrvelApp::applyThemeMode()
+{
+    switch (settings().themeMode()) {
+    case ThemeMode::light:
+        m_themes->setMode(ThemeManager::Mode::light);
+        return;
+    case ThemeMode::dark:
+        m_themes->setMode(ThemeManager::Mode::dark);
+        return;
+    case ThemeMode::system:
+        break;
+    }
+    m_themes->setMode(ThemeManager::Mode::system);
+}
+
+} // namespace orvel

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QMainWindow;
+
+namespace orvel {
+
+class ApiClient;
+class AuthGate;
+class AuthProvider;
+class PageStack;
+class SettingsProvider;
+class SettingsService;
+class SystemColourScheme;
+class ThemeManager;
+class TodoProvider;
+
+// The root of the application: owns the three models for the life of the application, the
+// theme, and the window whose first screen is the gate. Models are made on first use; the
+// session check and the settings load start as soon as their model exists.
+class OrvelApp : public QObject {
+    Q_OBJECT
+
+public:
+    // Where the settings and the desktop's light-or-dark preference come from; the shared
+    // instances by default, fakes in tests.
+    struct Sources {
+        SettingsService* settings = nullptr;
+        SystemColourScheme* systemScheme = nullptr;
+    };
+
+    explicit OrvelApp(ApiClient& api, QObject* parent = nullptr);
+    OrvelApp(ApiClient& api, Sources sources, QObject* parent = nullptr);
+    ~OrvelApp() override;
+
+    [[nodiscard]] ApiClient& api() const { return m_api; }
+    [[nodiscard]] AuthProvider& auth();
+    [[nodiscard]] TodoProvider& todos();
+    [[nodiscard]] SettingsProvider& settings();
+    [[nodiscard]] ThemeManager& themes() const { return *m_themes; }
+
+    // The window, built on first use with the gate as its first screen.
+    [[nodiscard]] QMainWindow& window();
+    [[nodiscard]] PageStack* pages();
+    [[nodiscard]] AuthGate* gate();
+
+    // Shows the window; theme changes from here on are animated.
+    void show();
+
+private:
+    void applyThemeMode();
+
+    ApiClient& m_api;
+    Sources m_sources;
+    std::unique_ptr<AuthProvider> m_auth;
+    std::unique_ptr<TodoProvider> m_todos;
+    std::unique_ptr<SettingsProvider> m_settings;
+    ThemeManager* m_themes;
+    std::unique_ptr<QMainWindow> m_window;
+    QPointer<PageStack> m_pages;
+    QPointer<AuthGate> m_gate;
+};
+
+} // namespace orvel

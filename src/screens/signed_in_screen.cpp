@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "screens/signed_in_screen.h"
+
+#include "providers/auth_provider.h"
+#include "screens/centred_form.h"
+#include "theme/brand_mark.h"
+#include "theme/palette_context.h"
+#include "theme/text_label.h"
+#include "ui/avatar.h"
+#include "ui/button.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+namespace {
+
+// A raised panel on the page: surface fill, hairline border, rounded corners.
+class Card : public QWidget {
+public:
+    explicit Card(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        connect(&PaletteContext::instance(), &PaletteContext::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppPalette palette = PaletteContext::current();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        painter.fillPath(card, palette.surface);
+        painter.setPen(QPen(palette.border, 1));
+        painter.drawPath(card);
+    }
+};
+
+} // namespace
+
+SignedInScreen::SignedInScreen(AuthProvider* auth, QWidget* parent)
+    : QWidget(parent)
+    , m_auth(auth)
+    , m_avatar(new Avatar(QString(), 64))
+    , m_name(new TextLabel({}, TextStyle::headline))
+    , m_account(new TextLabel({}, TextStyle::body, PaletteRole::muted))
+    , m_logout(new Button(QStringLiteral("Log out"), ButtonKind::outlined))
+{
+    auto* form = new CentredForm(40, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(form);
+    QVBoxLayout* column = form->column();
+
+    column->addWidget(new BrandMark(22), 0, Qt::AlignHCenter);
+    column->addSpacing(28);
+
+    auto* card = new Card;
+    auto* inside = new QVBoxLayout(card);
+    inside->setContentsMargins(28, 32, 28, 28);
+    inside->setSpacing(0);
+    inside->addWidget(m_avatar, 0, Qt::AlignHCenter);
+    inside->addSpacing(16);
+    auto* overline = new TextLabel(QStringLiteral("Signed in as"), TextStyle::overline, PaletteRole::faint);
+    inside->addWidget(overline, 0, Qt::AlignHCenter);
+    inside->addSpacing(6);
+    m_name->setAlignment(Qt::AlignHCenter);
+    m_name->setWordWrap(true);
+    inside->addWidget(m_name);
+    inside->addSpacing(4);
+    m_account->setAlignment(Qt::AlignHCenter);
+    m_account->setWordWrap(true);
+    inside->addWidget(m_account);
+    inside->addSpacing(24);
+    m_logout->setIconName(QStringLiteral("logout"));
+    inside->addWidget(m_logout);
+    column->addWidget(card);
+
+    column->addSpacing(18);
+    auto* note = new TextLabel(QStringLiteral("Your tasks sync with this account on every device."),
+                               TextStyle::caption, PaletteRole::faint);
+    note->setAlignment(Qt::AlignHCenter);
+    note->setWordWrap(true);
+    column->addWidget(note);
+
+    connect(m_logout, &Button::clicked, this, &SignedInScreen::logout);
+    if (m_auth)
+        connect(m_auth, &AuthProvider::changed, this, &SignedInScreen::rebuild);
+    rebuild();
+}
+
+QString SignedInScreen::displayedName() const
+{
+    return m_name->text();
+}
+
+void SignedInScreen::rebuild()
+{
+    const std::optional<User> user = m_auth ? m_auth->user() : std::nullopt;
+    if (!user)
+        return;
+    m_name->setText(user->displayName());
+    m_avatar->setInitials(user->initials());
+    QStringList account;
+    if (!user->username.isEmpty())
+        account << QLatin1Char('@') + user->username;
+    if (!user->email.isEmpty())
+        account << user->email;
+    m_account->setText(account.join(QStringLiteral("  ·  ")));
+}
+
+void SignedInScreen::logout()
+{
+    if (m_auth)
+        m_auth->logout();
+}
+
+} // namespace orvel
