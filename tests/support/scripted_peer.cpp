@@ -233,11 +233,37 @@ void ScriptedPeer::onReadyRead(QTcpSocket* socket)
         out += "\r\n";
         if (!bodyForbidden(response.status))
             out += response.body;
-        socket->write(out);
-        if (request.header("Connection").compare("close", Qt::CaseInsensitive) == 0) {
-            socket->disconnectFromHost();
-            return;
+        const bool closeAfter = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
+        if (m_holding) {
+            m_held.append({socket, out, closeAfter});
+            continue;
         }
+        send(socket, out, closeAfter);
+        if (closeAfter)
+            return;
+    }
+}
+
+void ScriptedPeer::send(QTcpSocket* socket, const QByteArray& bytes, bool closeAfter)
+{
+    socket->write(bytes);
+    if (closeAfter)
+        socket->disconnectFromHost();
+}
+
+void ScriptedPeer::hold()
+{
+    m_holding = true;
+}
+
+void ScriptedPeer::release()
+{
+    m_holding = false;
+    const QList<HeldAnswer> held = std::exchange(m_held, {});
+    for (const HeldAnswer& answer : held) {
+        // A connection that went away meanwhile has no one left to answer.
+        if (m_buffers.contains(answer.socket))
+            send(answer.socket, answer.bytes, answer.closeAfter);
     }
 }
 

@@ -75,6 +75,12 @@ public:
     // Drops every open connection, as a restarting server would.
     void closeConnections();
 
+    // While held, requests are recorded at once but their answers wait for release(), so
+    // that a test can look at the client while its call is under way.
+    void hold();
+    // Sends the answers kept back, in arrival order, and answers at once again.
+    void release();
+
 Q_SIGNALS:
     void requestReceived();
 
@@ -82,6 +88,13 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     CannedResponse answerFor(const RecordedRequest& request);
+    void send(QTcpSocket* socket, const QByteArray& bytes, bool closeAfter);
+
+    struct HeldAnswer {
+        QTcpSocket* socket;
+        QByteArray bytes;
+        bool closeAfter;
+    };
 
     QTcpServer* m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
@@ -89,6 +102,8 @@ private:
     QHash<QByteArray, std::deque<CannedResponse>> m_pathQueues;
     Handler m_handler;
     QList<RecordedRequest> m_requests;
+    bool m_holding = false;
+    QList<HeldAnswer> m_held;
 };
 
 } // namespace orvel::test
