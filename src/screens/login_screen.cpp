@@ -3,7 +3,7 @@
 #include "screens/login_screen.h"
 
 #include "providers/auth_provider.h"
-#include "screens/centred_form.h"
+#include "screens/sign_in_layout.h"
 #include "screens/page_stack.h"
 #include "screens/sign_in_texts.h"
 #include "screens/signup_screen.h"
@@ -11,6 +11,7 @@
 #include "theme/error_banner.h"
 #include "theme/text_label.h"
 #include "ui/button.h"
+#include "ui/scroll_column.h"
 #include "ui/text_field.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ LoginScreen::LoginScreen(AuthProvider* auth, QWidget* parent)
     , m_submit(new Button(QStringLiteral("Log in")))
     , m_createAccount(new LinkButton(QStringLiteral("Create an account")))
 {
-    auto* form = new CentredForm(40, this);
+    auto* form = signInColumn(40);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(form);

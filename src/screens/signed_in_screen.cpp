@@ -3,45 +3,16 @@
 #include "screens/signed_in_screen.h"
 
 #include "providers/auth_provider.h"
-#include "screens/centred_form.h"
+#include "screens/sign_in_layout.h"
 #include "theme/brand_mark.h"
-#include "theme/palette_context.h"
 #include "theme/text_label.h"
 #include "ui/avatar.h"
 #include "ui/button.h"
+#include "ui/card.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace orvel {
-
-namespace {
-
-// A raised panel on the page: surface fill, hairline border, rounded corners.
-class Card : public QWidget {
-public:
-    explicit Card(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        connect(&PaletteContext::instance(), &PaletteContext::changed, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppPalette palette = PaletteContext::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-        painter.fillPath(card, palette.surface);
-        painter.setPen(QPen(palette.border, 1));
-        painter.drawPath(card);
-    }
-};
-
-} // namespace
 
 SignedInScreen::SignedInScreen(AuthProvider* auth, QWidget* parent)
     : QWidget(parent)
@@ -51,7 +22,7 @@ SignedInScreen::SignedInScreen(AuthProvider* auth, QWidget* parent)
     , m_account(new TextLabel({}, TextStyle::body, PaletteRole::muted))
     , m_logout(new Button(QStringLiteral("Log out"), ButtonKind::outlined))
 {
-    auto* form = new CentredForm(40, this);
+    auto* form = signInColumn(40);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(form);
@@ -61,7 +32,8 @@ SignedInScreen::SignedInScreen(AuthProvider* auth, QWidget* parent)
     column->addSpacing(28);
 
     auto* card = new Card;
-    auto* inside = new QVBoxLayout(card);
+    card->setRadius(16);
+    QVBoxLayout* inside = card->column();
     inside->setContentsMargins(28, 32, 28, 28);
     inside->setSpacing(0);
     inside->addWidget(m_avatar, 0, Qt::AlignHCenter);

@@ -3,7 +3,7 @@
 #include "screens/signup_screen.h"
 
 #include "providers/auth_provider.h"
-#include "screens/centred_form.h"
+#include "screens/sign_in_layout.h"
 #include "screens/page_stack.h"
 #include "screens/sign_in_texts.h"
 #include "theme/brand_mark.h"
@@ -11,8 +11,9 @@
 #include "theme/palette_context.h"
 #include "theme/text_label.h"
 #include "ui/button.h"
+#include "ui/scroll_column.h"
 #include "ui/text_field.h"
-#include "widgets/top_bar.h"
+#include "ui/top_bar.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -32,13 +33,14 @@ SignupScreen::SignupScreen(AuthProvider* auth, QWidget* parent)
     , m_submit(new Button(QStringLiteral("Create account")))
     , m_haveAccount(new LinkButton(QStringLiteral("I already have an account")))
 {
-    auto* form = new CentredForm(24);
+    auto* form = signInColumn(24);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(m_topBar);
     outer->addWidget(form, 1);
-    m_topBar->followScroll(form);
+    m_topBar->setBackVisible(true);
+    m_topBar->watch(form);
     QVBoxLayout* column = form->column();
 
     column->addWidget(new BrandMark(26), 0, Qt::AlignHCenter);
