@@ -43,10 +43,11 @@ QWidget* waitingScreen()
 
 } // namespace
 
-AuthGate::AuthGate(AuthProvider* auth, TodoProvider* todos, QWidget* parent)
+AuthGate::AuthGate(AuthProvider* auth, TodoProvider* todos, NotificationService* notifications, QWidget* parent)
     : QWidget(parent)
     , m_auth(auth)
     , m_todos(todos)
+    , m_notifications(notifications)
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -106,10 +107,11 @@ void AuthGate::showEvent(QShowEvent* event)
 QCoro::Task<> AuthGate::_afterFirstFrame()
 {
     QPointer<AuthGate> self(this);
+    NotificationService& notifications = m_notifications ? *m_notifications : NotificationService::instance();
     // Both services keep their failures to themselves; this guard only keeps a surprise
     // from escaping a task nobody waits for.
     try {
-        co_await NotificationService::instance().requestPermissions();
+        co_await notifications.requestPermissions();
         if (!self)
             co_return;
         co_await UpdateService::instance().check();

@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace orvel {
 
 class AuthProvider;
+class NotificationService;
 class TodoProvider;
 
 // The first screen of the window: a spinner while the stored session is being checked, the
@@ -24,7 +25,9 @@ class AuthGate : public QWidget {
 public:
     enum class Page { waiting, signedIn, login };
 
-    AuthGate(AuthProvider* auth, TodoProvider* todos, QWidget* parent = nullptr);
+    // notifications: the shared instance when none is given.
+    AuthGate(AuthProvider* auth, TodoProvider* todos, NotificationService* notifications = nullptr,
+             QWidget* parent = nullptr);
 
     [[nodiscard]] Page page() const { return m_page; }
     [[nodiscard]] QWidget* currentScreen() const { return m_screen; }
@@ -47,6 +50,7 @@ private:
 
     QPointer<AuthProvider> m_auth;
     QPointer<TodoProvider> m_todos;
+    NotificationService* m_notifications;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_screen;
     Page m_page = Page::waiting;

@@ -8,6 +8,7 @@
 #include "providers/todo_provider.h"
 #include "screens/page_stack.h"
 #include "services/settings_service.h"
+#include "services/widget_service.h"
 #include "theme/brand_mark.h"
 #include "theme/theme_manager.h"
 
@@ -62,8 +63,9 @@ TodoProvider& OrvelApp::todos()
 SettingsProvider& OrvelApp::settings()
 {
     if (!m_settings) {
-        m_settings = std::make_unique<SettingsProvider>(m_sources.settings ? *m_sources.settings
-                                                                           : SettingsService::instance());
+        m_settings = std::make_unique<SettingsProvider>(
+            m_sources.settings ? *m_sources.settings : SettingsService::instance(),
+            m_sources.widget ? *m_sources.widget : WidgetService::instance());
         m_settings->load();
     }
     return *m_settings;
@@ -77,7 +79,7 @@ QMainWindow& OrvelApp::window()
         m_window->setWindowIcon(QIcon(QPixmap::fromImage(renderBrandMark(256))));
         m_window->setMinimumSize(360, 520);
         m_window->resize(1180, 780);
-        m_gate = new AuthGate(&auth(), &todos());
+        m_gate = new AuthGate(&auth(), &todos(), m_sources.notifications);
         m_pages = new PageStack(m_gate);
         m_window->setCentralWidget(m_pages);
     }

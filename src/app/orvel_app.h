@@ -14,12 +14,14 @@ namespace orvel {
 class ApiClient;
 class AuthGate;
 class AuthProvider;
+class NotificationService;
 class PageStack;
 class SettingsProvider;
 class SettingsService;
 class SystemColourScheme;
 class ThemeManager;
 class TodoProvider;
+class WidgetService;
 
 // The root of the application: owns the three models for the life of the application, the
 // theme, and the window whose first screen is the gate. Models are made on first use; the
@@ -32,6 +34,8 @@ public:
     // instances by default, fakes in tests.
     struct Sources {
         SettingsService* settings = nullptr;
+        WidgetService* widget = nullptr;
+        NotificationService* notifications = nullptr;
         SystemColourScheme* systemScheme = nullptr;
     };
 

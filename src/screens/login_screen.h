@@ -31,6 +31,8 @@ public:
     QCoro::Task<> _submit();
 
     [[nodiscard]] std::optional<QString> error() const { return m_error; }
+    // Shows the message in the banner, or hides the banner for none.
+    void setError(std::optional<QString> error);
 
     [[nodiscard]] TextField* identifierField() const { return m_identifier; }
     [[nodiscard]] TextField* passwordField() const { return m_password; }
@@ -43,7 +45,6 @@ Q_SIGNALS:
     void createAccountRequested();
 
 private:
-    void setError(std::optional<QString> error);
     void rebuild();
     void openSignup();
 

@@ -73,16 +73,19 @@ QString SignedInScreen::displayedName() const
 
 void SignedInScreen::rebuild()
 {
-    const std::optional<User> user = m_auth ? m_auth->user() : std::nullopt;
-    if (!user)
-        return;
-    m_name->setText(user->displayName());
-    m_avatar->setInitials(user->initials());
+    if (m_auth && m_auth->user())
+        showUser(*m_auth->user());
+}
+
+void SignedInScreen::showUser(const User& user)
+{
+    m_name->setText(user.displayName());
+    m_avatar->setInitials(user.initials());
     QStringList account;
-    if (!user->username.isEmpty())
-        account << QLatin1Char('@') + user->username;
-    if (!user->email.isEmpty())
-        account << user->email;
+    if (!user.username.isEmpty())
+        account << QLatin1Char('@') + user.username;
+    if (!user.email.isEmpty())
+        account << user.email;
     m_account->setText(account.join(QStringLiteral("  ·  ")));
 }
 

@@ -7,6 +7,7 @@
 
 namespace orvel {
 
+struct User;
 class AuthProvider;
 class Avatar;
 class Button;
@@ -21,6 +22,8 @@ public:
     explicit SignedInScreen(AuthProvider* auth, QWidget* parent = nullptr);
 
     [[nodiscard]] QString displayedName() const;
+    // Shows this account; the session's own user replaces it on its next change.
+    void showUser(const User& user);
     [[nodiscard]] Button* logoutButton() const { return m_logout; }
 
 private:

@@ -114,7 +114,7 @@ QCoro::Task<> SignupScreen::_submit()
     const QString password = m_password->text();
     std::exception_ptr failure;
     try {
-        co_await auth->registerAccount(email, username, name, password);
+        co_await auth->registerUser(email, username, name, password);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -31,6 +31,8 @@ public:
     QCoro::Task<> _submit();
 
     [[nodiscard]] std::optional<QString> error() const { return m_error; }
+    // Shows the message in the banner, or hides the banner for none.
+    void setError(std::optional<QString> error);
 
     [[nodiscard]] TextField* nameField() const { return m_name; }
     [[nodiscard]] TextField* usernameField() const { return m_username; }
@@ -49,7 +51,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void setError(std::optional<QString> error);
     void rebuild();
     void closePage();
 

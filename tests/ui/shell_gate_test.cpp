@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "app/auth_gate.h"
+#include "platform/memory_notification_scheduler.h"
+#include "platform/memory_secure_store.h"
+#include "platform/memory_shared_store.h"
+#include "providers/auth_provider.h"
+#include "providers/todo_provider.h"
+#include "screens/login_screen.h"
+#include "screens/page_stack.h"
+#include "screens/signed_in_screen.h"
+#include "screens/signup_screen.h"
+#include "services/api_client.h"
+#include "services/notification_service.h"
+#include "services/settings_service.h"
+#include "support/await_task.h"
+#include "support/scripted_peer.h"
+#include "support/server_fixture.h"
+#include "theme/motion.h"
+#include "ui/button.h"
+#include "ui/text_field.h"
+
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+// Everything the gate needs, on a service at base, with tokens in memory and notices in a fake.
+struct Shell {
+    explicit Shell(const QString& base)
+        : api(http, secrets, base)
+    {
+    }
+
+    QNetworkAccessManager http;
+    MemorySecureStore secrets;
+    ApiClient api;
+    AuthProvider auth{api};
+    MemorySharedStore shared;
+    SettingsService settings{shared};
+    MemoryNotificationScheduler scheduler;
+    NotificationService notifications{scheduler, settings};
+    TodoProvider todos{api};
+};
+
+void type(TextField* field, const QString& text)
+{
+    field->editor()->clear();
+    QTest::keyClicks(field->editor(), text);
+}
+
+template<typename Screen>
+Screen* shownAs(AuthGate& gate)
+{
+    return qobject_cast<Screen*>(gate.currentScreen());
+}
+
+bool waitForPage(AuthGate& gate, AuthGate::Page page)
+{
+    return QTest::qWaitFor([&] { return gate.page() == page; }, 20000);
+}
+
+class Motionless : public ::testing::Test {
+protected:
+    void SetUp() override { motion::setEnabled(false); }
+    void TearDown() override { motion::setEnabled(true); }
+};
+
+using GateAgainstServer = Motionless;
+using Gate = Motionless;
+
+} // namespace
+
+TEST_F(GateAgainstServer, SwitchesFromLoginToSignedInAndBackOnLogout)
+{
+    test::ServerFixture server;
+    if (!server.available())
+        GTEST_SKIP() << server.error().toStdString();
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+
+    Shell shell(server.baseUrl());
+    auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
+    PageStack stack(gate);
+    stack.resize(420, 860);
+    stack.show();
+
+    // Nothing is known until the stored tokens are read: only the spinner shows.
+    EXPECT_EQ(gate->page(), AuthGate::Page::waiting);
+    test::awaitTask(shell.auth.bootstrap());
+    ASSERT_EQ(gate->page(), AuthGate::Page::login);
+
+    // A new account, made through the signup page opened on top of the login screen.
+    QTest::mouseClick(shownAs<LoginScreen>(*gate)->createAccountLink(), Qt::LeftButton);
+    ASSERT_EQ(stack.depth(), 2);
+    auto* signup = qobject_cast<SignupScreen*>(stack.top());
+    ASSERT_NE(signup, nullptr);
+    type(signup->nameField(), QStringLiteral("Ada Lovelace"));
+    type(signup->usernameField(), QStringLiteral("ada"));
+    type(signup->emailField(), QStringLiteral("ada@example.com"));
+    type(signup->passwordField(), QStringLiteral("correct horse"));
+    QTest::mouseClick(signup->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForPage(*gate, AuthGate::Page::signedIn));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack.depth() == 1; }));
+
+    auto* signedIn = shownAs<SignedInScreen>(*gate);
+    ASSERT_NE(signedIn, nullptr);
+    EXPECT_EQ(signedIn->displayedName(), QStringLiteral("Ada Lovelace"));
+
+    QTest::mouseClick(signedIn->logoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForPage(*gate, AuthGate::Page::login));
+    EXPECT_FALSE(shell.api.accessToken().has_value());
+
+    // Back in with the user name.
+    auto* login = shownAs<LoginScreen>(*gate);
+    type(login->identifierField(), QStringLiteral("ada"));
+    type(login->passwordField(), QStringLiteral("correct horse"));
+    QTest::keyClick(login->passwordField()->editor(), Qt::Key_Return);
+    ASSERT_TRUE(waitForPage(*gate, AuthGate::Page::signedIn));
+}
+
+TEST_F(GateAgainstServer, ShowsTheServicesRefusalOfAWrongPassword)
+{
+    test::ServerFixture server;
+    if (!server.available())
+        GTEST_SKIP() << server.error().toStdString();
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+
+    Shell shell(server.baseUrl());
+    test::awaitTask(shell.auth.registerUser(QStringLiteral("bo@example.com"), QStringLiteral("bo"),
+                                            QStringLiteral("Bo"), QStringLiteral("right password")));
+    test::awaitTask(shell.auth.logout());
+
+    LoginScreen login(&shell.auth);
+    type(login.identifierField(), QStringLiteral("bo"));
+    type(login.passwordField(), QStringLiteral("wrong password"));
+    test::awaitTask(login._submit());
+
+    ASSERT_TRUE(login.error().has_value());
+    EXPECT_FALSE(login.error()->isEmpty());
+    EXPECT_NE(*login.error(), QStringLiteral("Could not reach the server. Check your connection."));
+    EXPECT_EQ(shell.auth.status(), AuthStatus::unauthenticated);
+}
+
+TEST_F(Gate, APageOpenedOnTopStaysThereWhenTheSessionChangesBeneath)
+{
+    test::ScriptedPeer peer;
+    peer.setHandler([](const test::RecordedRequest&) {
+        return test::CannedResponse::json(
+            200, R"({"access":"a","refresh":"r","user":{"id":7,"email":"cy@example.com","username":"cy","name":"Cy"}})");
+    });
+    Shell shell(peer.baseUrl());
+    auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
+    PageStack stack(gate);
+    stack.resize(1280, 800);
+    stack.show();
+    test::awaitTask(shell.auth.bootstrap());
+
+    QTest::mouseClick(shownAs<LoginScreen>(*gate)->createAccountLink(), Qt::LeftButton);
+    auto* signup = qobject_cast<SignupScreen*>(stack.top());
+    ASSERT_NE(signup, nullptr);
+
+    test::awaitTask(shell.auth.login(QStringLiteral("cy"), QStringLiteral("pw")));
+    EXPECT_EQ(gate->page(), AuthGate::Page::signedIn);
+    EXPECT_EQ(stack.top(), signup);
+
+    // "I already have an account" closes it and the signed-in page is what shows.
+    QTest::mouseClick(signup->haveAccountLink(), Qt::LeftButton);
+    EXPECT_EQ(stack.depth(), 1);
+    EXPECT_EQ(stack.top(), gate);
+    EXPECT_NE(shownAs<SignedInScreen>(*gate), nullptr);
+}
+
+TEST_F(Gate, KeepsTheLoginScreenAndItsTextWhileOnlyBusyChanges)
+{
+    test::ScriptedPeer peer;
+    peer.enqueue(test::CannedResponse::json(401, R"({"detail":"wrong"})"));
+    Shell shell(peer.baseUrl());
+    AuthGate gate(&shell.auth, &shell.todos, &shell.notifications);
+    test::awaitTask(shell.auth.bootstrap());
+    auto* login = shownAs<LoginScreen>(gate);
+    ASSERT_NE(login, nullptr);
+    type(login->identifierField(), QStringLiteral("someone"));
+    type(login->passwordField(), QStringLiteral("pw"));
+
+    QSignalSpy replaced(&gate, &AuthGate::pageChanged);
+    test::awaitTask(login->_submit());
+    EXPECT_EQ(replaced.count(), 0);
+    EXPECT_EQ(shownAs<LoginScreen>(gate), login);
+    EXPECT_EQ(login->identifierField()->text(), QStringLiteral("someone"));
+}
+
+TEST_F(Gate, AsksForNotificationPermissionOnceAfterTheFirstFrame)
+{
+    test::ScriptedPeer peer;
+    Shell shell(peer.baseUrl());
+    AuthGate gate(&shell.auth, &shell.todos, &shell.notifications);
+    QSignalSpy done(&gate, &AuthGate::afterFirstFrameDone);
+    EXPECT_EQ(shell.scheduler.callCount(MemoryNotificationScheduler::Call::requestPermission), 0);
+
+    gate.show();
+    ASSERT_TRUE(done.wait());
+    gate.hide();
+    gate.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(shell.scheduler.callCount(MemoryNotificationScheduler::Call::requestPermission), 1);
+    EXPECT_TRUE(peer.requests().isEmpty());
+}
