@@ -4,6 +4,8 @@
 
 #include "theme/system_colour_scheme.h"
 #include "theme/theme.h"
+// ThemeMode: one enumeration for the settings that choose the mode and the frame that applies it.
+#include "services/settings_types.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,8 +13,6 @@
 class QVariantAnimation;
 
 namespace orvel {
-
-enum class ThemeMode { system, light, dark };
 
 // Puts the light or the dark theme on the application and moves between them by blending the
 // palette over 200 ms; the style sheet switches once, at the start of the change. Follows the
