@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
+#include "app/background_refresh.h"
 #include "app/orvel_app.h"
 #include "app/startup.h"
 #include "platform/keychain_secure_store.h"

@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
-#include <QCoro/QCoroTask>
-
 #include <QString>
 
 namespace orvel {
@@ -26,21 +24,9 @@ void setApplicationNames();
 // be shown, in a dialog; false when the address is fine.
 bool refuseUnusableBase(bool withDialog);
 
-// Registers the session agent that runs the background entry every 15 minutes. A failure is
-// logged as "Background refresh unavailable: " and the error; the application runs without.
-void _initBackgroundRefresh();
-
 // Makes this program the handler of orvel:// links from the desktop widget. Throws
 // std::runtime_error with the reason when that cannot be done.
 void registerWidgetCallback();
-
-// The background entry: one refresh of the widget feed and the reminders from the service.
-// Every failure is swallowed and the run always reports success.
-QCoro::Task<bool> callbackDispatcher();
-
-// Runs the session agent until the session ends: the background entry now and every 15
-// minutes after, skipping runs while the network is known to be down.
-int runAgent();
 
 // Handles one link of the desktop widget without any window, then returns.
 int runOpenUrl(const QString& link);
