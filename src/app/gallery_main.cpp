@@ -3,6 +3,7 @@
 // orvel-gallery OUTDIR: renders every page of the gallery to PNG files.
 // orvel-gallery --mark FILE: writes the brand mark image (256 by 256).
 #include "app/gallery.h"
+#include "app/shell_gallery.h"
 #include "theme/brand_mark.h"
 #include "theme/theme_manager.h"
 
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
 
     orvel::FixedColourScheme desktop;
     orvel::ThemeManager themes(&desktop);
-    const orvel::Gallery gallery;
+    orvel::Gallery gallery;
+    orvel::addShellPages(gallery);
     const QStringList files = gallery.render(args.at(0), themes);
     if (files.isEmpty()) {
         err << "Nothing written to " << args.at(0) << Qt::endl;
