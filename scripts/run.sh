@@ -50,4 +50,14 @@ echo "Reference service: $base (log: $log)"
 if [ -n "$ORVEL_DEMO_PASSWORD" ]; then
   echo "Sign in as demo@example.com with the password: $ORVEL_DEMO_PASSWORD"
 fi
+
+# Outside a desktop session (a bare X server, xvfb-run) there is no session bus. D-Bus would
+# then start one of its own on the display, and a keyring asked for the first time waits on a
+# password prompt nobody can see. Point the app at no bus instead: it keeps the sign-in in
+# memory for this run and skips desktop notifications.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
+  echo "No desktop session bus: the sign-in lasts for this run only."
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/orvel-no-session-bus"
+fi
+
 ORVEL_API_BASE="$base" "$root/build/release/src/app/orvel" "$@"
