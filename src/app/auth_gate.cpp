@@ -3,6 +3,7 @@
 #include "app/auth_gate.h"
 
 #include "providers/auth_provider.h"
+#include "providers/todo_provider.h"
 #include "screens/login_screen.h"
 #include "screens/signed_in_screen.h"
 #include "services/notification_service.h"

@@ -88,35 +88,26 @@ QMainWindow& OrvelApp::window()
 
 PageStack* OrvelApp::pages()
 {
-    window();
+    static_cast<void>(window());
     return m_pages;
 }
 
 AuthGate* OrvelApp::gate()
 {
-    window();
+    static_cast<void>(window());
     return m_gate;
 }
 
 void OrvelApp::show()
 {
     window().show();
+    gate()->setFocus();
     m_themes->setAnimated(true);
 }
 
 void OrvelApp::applyThemeMode()
 {
-    switch (settings().themeMode()) {
-    case ThemeMode::light:
-        m_themes->setMode(ThemeManager::Mode::light);
-        return;
-    case ThemeMode::dark:
-        m_themes->setMode(ThemeManager::Mode::dark);
-        return;
-    case ThemeMode::system:
-        break;
-    }
-    m_themes->setMode(ThemeManager::Mode::system);
+    m_themes->setMode(settings().themeMode());
 }
 
 } // namespace orvel

@@ -23,6 +23,15 @@ PageStack::PageStack(QWidget* root, QWidget* parent)
     m_pages << root;
 }
 
+PageStack::~PageStack()
+{
+    // The pages die with the stack as its children, after this part of it has gone.
+    for (const QPointer<QWidget>& page : std::as_const(m_pages)) {
+        if (page)
+            page->disconnect(this);
+    }
+}
+
 PageStack* PageStack::of(const QWidget* widget)
 {
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
@@ -48,6 +57,15 @@ void PageStack::push(QWidget* page)
     page->setParent(this);
     page->setGeometry(rect());
     m_pages << page;
+    // A page may also be deleted by its owner; it then simply leaves the stack.
+    connect(page, &QObject::destroyed, this, [this, page] {
+        const QWidget* before = top();
+        m_pages.removeIf([page](const QPointer<QWidget>& entry) { return entry.isNull() || entry.data() == page; });
+        if (top() != before) {
+            top()->show();
+            Q_EMIT topChanged();
+        }
+    });
 
     auto* escape = new QShortcut(QKeySequence::Cancel, page);
     escape->setContext(Qt::WidgetWithChildrenShortcut);

@@ -16,6 +16,7 @@ class PageStack : public QWidget {
 
 public:
     explicit PageStack(QWidget* root, QWidget* parent = nullptr);
+    ~PageStack() override;
 
     // The nearest stack that holds widget, or nullptr.
     [[nodiscard]] static PageStack* of(const QWidget* widget);

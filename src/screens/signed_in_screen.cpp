@@ -9,6 +9,7 @@
 #include "ui/avatar.h"
 #include "ui/button.h"
 #include "ui/card.h"
+#include "ui/scroll_column.h"
 
 #include <QVBoxLayout>
 

@@ -6,6 +6,7 @@
 #include "screens/signup_screen.h"
 #include "services/api_client.h"
 #include "support/await_task.h"
+#include "support/qt_printers.h"
 #include "support/scripted_peer.h"
 #include "theme/error_banner.h"
 #include "ui/button.h"
@@ -164,7 +165,8 @@ TEST(LoginForm, ShowsTheServicesMessageOrTheNetworkText)
     };
     for (const Case& c : cases) {
         Session session;
-        session.peer.enqueue(c.answer);
+        // Every attempt gets the same answer: the network stack may retry a dropped request.
+        session.peer.setHandler([&c](const test::RecordedRequest&) { return c.answer; });
         LoginScreen screen(&session.auth);
         screen.setError(QStringLiteral("an old message"));
         type(screen.identifierField(), QStringLiteral("ada"));

@@ -14,12 +14,14 @@
 #include "services/notification_service.h"
 #include "services/settings_service.h"
 #include "support/await_task.h"
+#include "support/qt_printers.h"
 #include "support/scripted_peer.h"
 #include "support/server_fixture.h"
 #include "theme/motion.h"
 #include "ui/button.h"
 #include "ui/text_field.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -132,18 +134,17 @@ TEST_F(GateAgainstServer, ShowsTheServicesRefusalOfAWrongPassword)
     ASSERT_TRUE(server.started()) << server.error().toStdString();
 
     Shell shell(server.baseUrl());
-    test::awaitTask(shell.auth.registerUser(QStringLiteral("bo@example.com"), QStringLiteral("bo"),
-                                            QStringLiteral("Bo"), QStringLiteral("right password")));
+    test::awaitTask(shell.auth.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob"),
+                                            QStringLiteral("Bob"), QStringLiteral("right password")));
     test::awaitTask(shell.auth.logout());
 
     LoginScreen login(&shell.auth);
-    type(login.identifierField(), QStringLiteral("bo"));
+    type(login.identifierField(), QStringLiteral("bob"));
     type(login.passwordField(), QStringLiteral("wrong password"));
     test::awaitTask(login._submit());
 
-    ASSERT_TRUE(login.error().has_value());
-    EXPECT_FALSE(login.error()->isEmpty());
-    EXPECT_NE(*login.error(), QStringLiteral("Could not reach the server. Check your connection."));
+    // The service's own "detail" text, unchanged.
+    EXPECT_EQ(login.error(), QStringLiteral("No account matches that email or user name and password."));
     EXPECT_EQ(shell.auth.status(), AuthStatus::unauthenticated);
 }
 
@@ -211,4 +212,23 @@ TEST_F(Gate, AsksForNotificationPermissionOnceAfterTheFirstFrame)
     EXPECT_EQ(done.count(), 1);
     EXPECT_EQ(shell.scheduler.callCount(MemoryNotificationScheduler::Call::requestPermission), 1);
     EXPECT_TRUE(peer.requests().isEmpty());
+}
+
+TEST_F(Gate, EscapeClosesThePageOnTopButNeverTheRoot)
+{
+    auto* root = new QWidget;
+    PageStack stack(root);
+    stack.resize(420, 860);
+    stack.show();
+    QApplication::setActiveWindow(&stack);
+
+    auto* page = new QLineEdit;
+    stack.push(page);
+    ASSERT_EQ(stack.top(), page);
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_EQ(stack.depth(), 1);
+    EXPECT_EQ(stack.top(), root);
+
+    QTest::keyClick(root, Qt::Key_Escape);
+    EXPECT_EQ(stack.depth(), 1);
 }
