@@ -25,11 +25,11 @@ PageStack::PageStack(QWidget* root, QWidget* parent)
 
 PageStack::~PageStack()
 {
-    // The pages die with the stack as its children, after this part of it has gone.
-    for (const QPointer<QWidget>& page : std::as_const(m_pages)) {
-        if (page)
-            page->disconnect(this);
-    }
+    // The pages, and popped ones still sliding out, die with the stack as its children,
+    // after this part of it has gone: they must not call back into it.
+    const QObjectList pages = children();
+    for (QObject* page : pages)
+        page->disconnect(this);
 }
 
 PageStack* PageStack::of(const QWidget* widget)
