@@ -146,6 +146,8 @@ QString styleSheetFor(const AppPalette& p, double darkness)
              "QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {"
              " background-color: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
              " padding: 9px 12px; selection-background-color: %4; selection-color: %2; }\n"
+             // A bullet of the text's own size rather than the heavy default disc.
+             "QLineEdit { lineedit-password-character: 8226; }\n"
              "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus,"
              " QComboBox:focus, QComboBox:on { border: 2px solid %5; padding: 8px 11px; }\n"
              "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled"
