@@ -72,6 +72,9 @@ void AuthGate::rebuild()
     m_screen = makeScreen(page);
     m_layout->addWidget(m_screen);
     setFocusProxy(m_screen);
+    // Shown at once rather than on the layout's next pass, so that the focus can land in it.
+    if (isVisible())
+        m_screen->show();
     if (old) {
         m_layout->removeWidget(old);
         old->hide();

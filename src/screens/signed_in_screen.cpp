@@ -62,6 +62,8 @@ SignedInScreen::SignedInScreen(AuthProvider* auth, QWidget* parent)
     column->addWidget(note);
 
     connect(m_logout, &Button::clicked, this, &SignedInScreen::logout);
+    // The page's one control takes the keyboard when the page does.
+    setFocusProxy(m_logout);
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, &SignedInScreen::rebuild);
     rebuild();

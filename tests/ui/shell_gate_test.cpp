@@ -232,3 +232,46 @@ TEST_F(Gate, EscapeClosesThePageOnTopButNeverTheRoot)
     QTest::keyClick(root, Qt::Key_Escape);
     EXPECT_EQ(stack.depth(), 1);
 }
+
+TEST_F(Gate, SigningInAndOutWorksFromTheKeyboardAlone)
+{
+    test::ScriptedPeer peer;
+    peer.setHandler([](const test::RecordedRequest& request) {
+        if (request.path().endsWith("/logout/"))
+            return test::CannedResponse::json(200, R"({})");
+        return test::CannedResponse::json(
+            200, R"({"access":"a","refresh":"r","user":{"id":7,"email":"cy@example.com","username":"cy","name":"Cy"}})");
+    });
+    Shell shell(peer.baseUrl());
+    auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
+    PageStack stack(gate);
+    stack.resize(420, 860);
+    stack.show();
+    stack.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&stack));
+    test::awaitTask(shell.auth.bootstrap());
+    ASSERT_EQ(gate->page(), AuthGate::Page::login);
+
+    // The identifier field has the focus from the start: type, Tab, type, Enter.
+    auto* login = shownAs<LoginScreen>(*gate);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return login->isVisible() && QApplication::focusWidget() == login->identifierField()->editor(); }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cy"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), login->passwordField()->editor());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitForPage(*gate, AuthGate::Page::signedIn));
+
+    // On the signed-in page the keyboard still lands somewhere: Tab reaches "Log out".
+    auto* signedIn = shownAs<SignedInScreen>(*gate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn->isVisible(); }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    if (QApplication::focusWidget() != signedIn->logoutButton())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), signedIn->logoutButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitForPage(*gate, AuthGate::Page::login));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::focusWidget() == shownAs<LoginScreen>(*gate)->identifierField()->editor(); }));
+}
