@@ -3,12 +3,16 @@
 #include "app/background_refresh.h"
 #include "app/orvel_app.h"
 #include "app/startup.h"
+#include "app/window_placement.h"
 #include "platform/keychain_secure_store.h"
 #include "services/api_client.h"
 #include "services/notification_service.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDebug>
+#include <QKeySequence>
+#include <QMainWindow>
 #include <QNetworkAccessManager>
 
 #include <cstdio>
@@ -64,6 +68,16 @@ int main(int argc, char** argv)
     ApiClient api(http, secrets);
 
     OrvelApp root(api);
+    QMainWindow& window = root.window();
+    const QString placement = windowPlacementFile();
+    restoreWindowPlacement(window, placement);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
+                     [&window, placement] { saveWindowPlacement(window, placement); });
+    auto* quit = new QAction(QStringLiteral("Quit"), &window);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(quit, &QAction::triggered, &app, &QApplication::closeAllWindows);
+    window.addAction(quit);
     root.show();
     return QApplication::exec();
 }
