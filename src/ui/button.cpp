@@ -220,7 +220,8 @@ LinkButton::LinkButton(const QString& text, QWidget* parent) : Pressable(parent)
 QSize LinkButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 4, metrics.height() + 6};
+    // Room around the text for the focus ring.
+    return {metrics.horizontalAdvance(text()) + 10, metrics.height() + 8};
 }
 
 void LinkButton::paintEvent(QPaintEvent*)
@@ -233,8 +234,8 @@ void LinkButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         colour = PaletteContext::current().faint;
     painter.setPen(colour);
-    painter.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignCenter, text());
-    paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+    paintFocusRing(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 5);
 }
 
 } // namespace orvel
