@@ -68,6 +68,15 @@ bool waitForPage(AuthGate& gate, AuthGate::Page page)
     return QTest::qWaitFor([&] { return gate.page() == page; }, 20000);
 }
 
+// A service that lets everyone in as Cy and lets them out again.
+test::CannedResponse acceptsCy(const test::RecordedRequest& request)
+{
+    if (request.path().endsWith("/logout/"))
+        return test::CannedResponse::json(200, R"({})");
+    return test::CannedResponse::json(
+        200, R"({"access":"a","refresh":"r","user":{"id":7,"email":"cy@example.com","username":"cy","name":"Cy"}})");
+}
+
 class Motionless : public ::testing::Test {
 protected:
     void SetUp() override { motion::setEnabled(false); }
@@ -151,10 +160,7 @@ TEST_F(GateAgainstServer, ShowsTheServicesRefusalOfAWrongPassword)
 TEST_F(Gate, APageOpenedOnTopStaysThereWhenTheSessionChangesBeneath)
 {
     test::ScriptedPeer peer;
-    peer.setHandler([](const test::RecordedRequest&) {
-        return test::CannedResponse::json(
-            200, R"({"access":"a","refresh":"r","user":{"id":7,"email":"cy@example.com","username":"cy","name":"Cy"}})");
-    });
+    peer.setHandler(acceptsCy);
     Shell shell(peer.baseUrl());
     auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
     PageStack stack(gate);
@@ -236,12 +242,7 @@ TEST_F(Gate, EscapeClosesThePageOnTopButNeverTheRoot)
 TEST_F(Gate, SigningInAndOutWorksFromTheKeyboardAlone)
 {
     test::ScriptedPeer peer;
-    peer.setHandler([](const test::RecordedRequest& request) {
-        if (request.path().endsWith("/logout/"))
-            return test::CannedResponse::json(200, R"({})");
-        return test::CannedResponse::json(
-            200, R"({"access":"a","refresh":"r","user":{"id":7,"email":"cy@example.com","username":"cy","name":"Cy"}})");
-    });
+    peer.setHandler(acceptsCy);
     Shell shell(peer.baseUrl());
     auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
     PageStack stack(gate);
