@@ -14,6 +14,7 @@
 #include "services/api_client.h"
 #include "services/api_exception.h"
 #include "services/auth_service.h"
+#include "services/error_text.h"
 #include "services/notification_service.h"
 #include "services/settings_service.h"
 #include "services/widget_service.h"
@@ -25,8 +26,6 @@
 namespace orvel {
 
 namespace {
-
-const QString kUnreachable = QStringLiteral("Could not reach the server. Check your connection.");
 
 // A failure of the command itself, with its message and exit status.
 struct CliFailure {
@@ -354,7 +353,7 @@ QCoro::Task<int> runCli(CliArgs args, SecureStore& store, CliIo io)
         co_return kCliUsage;
     } catch (...) {
         // No connection, a broken one, or an answer that cannot be read.
-        io.err(QStringLiteral("orvel-cli: %1\n").arg(kUnreachable));
+        io.err(QStringLiteral("orvel-cli: %1\n").arg(networkFailureText));
         co_return kCliRefused;
     }
 }

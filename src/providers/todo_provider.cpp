@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "providers/todo_provider.h"
 
-#include "services/api_exception.h"
 #include "services/error_text.h"
 #include "services/notification_service.h"
 #include "services/settings_service.h"
@@ -58,17 +57,6 @@ void removeTodos(QList<Todo>& todos, std::int64_t id)
 void removeInvitations(QList<Invitation>& invitations, std::int64_t id)
 {
     invitations.removeIf([id](const Invitation& held) { return held.id == id; });
-}
-
-QString failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& error) {
-        return error.message();
-    } catch (...) {
-        return TodoProvider::networkFailureText;
-    }
 }
 
 } // namespace
@@ -188,7 +176,7 @@ QCoro::Task<> TodoProvider::load()
     QList<Invitation> invitations = co_await invitationsRequest;
 
     if (failure) {
-        m_error = failureText(failure);
+        m_error = failureMessage(failure);
     } else {
         m_todos = std::move(todos);
         m_categories = std::move(categories);

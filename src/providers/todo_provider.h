@@ -49,9 +49,6 @@ class TodoProvider : public QObject {
 public:
     using Today = std::function<QDate()>;
 
-    // The text of error() for a failure that is not the service's refusal.
-    static inline const QString networkFailureText = QStringLiteral("Could not reach the server. Check your connection.");
-
     // today gives the current local date for the "today" filter; the system date when empty.
     TodoProvider(ApiClient& api, NotificationService& notifications, WidgetService& widget,
                  SettingsService& settings, Today today = {}, QObject* parent = nullptr);

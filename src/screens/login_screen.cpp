@@ -6,6 +6,7 @@
 #include "screens/sign_in_layout.h"
 #include "screens/page_stack.h"
 #include "screens/sign_in_texts.h"
+#include "services/error_text.h"
 #include "screens/signup_screen.h"
 #include "theme/brand_mark.h"
 #include "theme/error_banner.h"
@@ -106,7 +107,7 @@ QCoro::Task<> LoginScreen::_submit()
     }
     // The screen may have closed while the call ran; then the answer has nowhere to go.
     if (failure && self)
-        self->setError(signin::failureMessage(failure));
+        self->setError(failureMessage(failure));
 }
 
 void LoginScreen::setError(std::optional<QString> error)

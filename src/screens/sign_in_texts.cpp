@@ -2,20 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "screens/sign_in_texts.h"
 
-#include "services/api_exception.h"
-
 namespace orvel::signin {
-
-QString failureMessage(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& refused) {
-        return refused.message();
-    } catch (...) {
-        return QStringLiteral("Could not reach the server. Check your connection.");
-    }
-}
 
 QString checkIdentifier(const QString& text)
 {

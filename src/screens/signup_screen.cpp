@@ -6,6 +6,7 @@
 #include "screens/sign_in_layout.h"
 #include "screens/page_stack.h"
 #include "screens/sign_in_texts.h"
+#include "services/error_text.h"
 #include "theme/brand_mark.h"
 #include "theme/error_banner.h"
 #include "theme/palette_context.h"
@@ -121,7 +122,7 @@ QCoro::Task<> SignupScreen::_submit()
     if (!self)
         co_return;
     if (failure)
-        self->setError(signin::failureMessage(failure));
+        self->setError(failureMessage(failure));
     else
         self->closePage();
 }

@@ -15,4 +15,11 @@ namespace orvel {
     return QString::fromUtf8(error.what());
 }
 
+// What the user is told when the service could not be reached or its answer could not be read.
+inline const QString networkFailureText = QStringLiteral("Could not reach the server. Check your connection.");
+
+// What a failed call says on screen: the service's own message for a refusal, the network text
+// for anything else (no connection, an answer that is not JSON, an unreadable record).
+[[nodiscard]] QString failureMessage(std::exception_ptr failure);
+
 } // namespace orvel
