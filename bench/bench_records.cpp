@@ -80,14 +80,20 @@ void bareParse(benchmark::State& state)
     report(state);
 }
 
+QList<Todo> decodeAll(const boost::json::value& value)
+{
+    QList<Todo> todos;
+    todos.reserve(taskCount);
+    for (const boost::json::value& item : value.as_array())
+        todos.append(Todo::fromJson(item));
+    return todos;
+}
+
 void decodeTodos(benchmark::State& state)
 {
     for (auto _ : state) {
         const boost::json::value value = boost::json::parse(answer());
-        QList<Todo> todos;
-        todos.reserve(taskCount);
-        for (const boost::json::value& item : value.as_array())
-            todos.append(Todo::fromJson(item));
+        QList<Todo> todos = decodeAll(value);
         benchmark::DoNotOptimize(todos);
     }
     report(state);
@@ -97,10 +103,7 @@ void recordsOnly(benchmark::State& state)
 {
     const boost::json::value value = boost::json::parse(answer());
     for (auto _ : state) {
-        QList<Todo> todos;
-        todos.reserve(taskCount);
-        for (const boost::json::value& item : value.as_array())
-            todos.append(Todo::fromJson(item));
+        QList<Todo> todos = decodeAll(value);
         benchmark::DoNotOptimize(todos);
     }
     report(state);

@@ -5,6 +5,7 @@
 #include "models/schedule/duration.h"
 #include "models/schedule/task_window.h"
 #include "platform/date_format.h"
+#include "services/wire.h"
 
 #include <boost/json.hpp>
 
@@ -19,15 +20,9 @@ namespace {
 
 namespace json = boost::json;
 
-json::string_view utf8View(const QByteArray& bytes)
-{
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
 json::value text(const QString& value)
 {
-    const QByteArray bytes = value.toUtf8();
-    return json::string(utf8View(bytes));
+    return wire::text(value);
 }
 
 template<typename T>

@@ -183,10 +183,7 @@ private:
     QCoro::Task<> list()
     {
         m_todos.setFilter(todoFilterOf(m_args.filter));
-        if (m_args.group)
-            co_await m_todos.setCategoryFilter(m_args.group);
-        else
-            co_await m_todos.load();
+        co_await m_todos.setCategoryFilter(m_args.group);
         if (m_todos.error())
             throw CliFailure{*m_todos.error()};
         const QList<Todo> visible = m_todos.visibleTodos();
