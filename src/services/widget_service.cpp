@@ -178,7 +178,7 @@ QList<std::pair<QString, StoreValue>> WidgetService::entries(const QList<Todo>& 
             open.append(todo);
         }
     }
-    const QList<Todo> sorted = _sort(open, sort);
+    const QList<Todo> sorted = _sort(std::move(open), sort);
     const QList<_Page> pages = _pages(sorted);
 
     QList<std::pair<QString, StoreValue>> out;
