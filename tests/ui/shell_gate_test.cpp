@@ -2,17 +2,13 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "app/auth_gate.h"
 #include "platform/memory_notification_scheduler.h"
-#include "platform/memory_secure_store.h"
-#include "platform/memory_shared_store.h"
 #include "providers/auth_provider.h"
 #include "providers/todo_provider.h"
 #include "screens/login_screen.h"
 #include "screens/page_stack.h"
 #include "screens/signed_in_screen.h"
 #include "screens/signup_screen.h"
-#include "services/api_client.h"
-#include "services/notification_service.h"
-#include "services/settings_service.h"
+#include "support/app_state.h"
 #include "support/await_task.h"
 #include "support/qt_printers.h"
 #include "support/scripted_peer.h"
@@ -23,7 +19,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -32,24 +27,6 @@
 using namespace orvel;
 
 namespace {
-
-// Everything the gate needs, on a service at base, with tokens in memory and notices in a fake.
-struct Shell {
-    explicit Shell(const QString& base)
-        : api(http, secrets, base)
-    {
-    }
-
-    QNetworkAccessManager http;
-    MemorySecureStore secrets;
-    ApiClient api;
-    AuthProvider auth{api};
-    MemorySharedStore shared;
-    SettingsService settings{shared};
-    MemoryNotificationScheduler scheduler;
-    NotificationService notifications{scheduler, settings};
-    TodoProvider todos{api};
-};
 
 void type(TextField* field, const QString& text)
 {
@@ -95,7 +72,7 @@ TEST_F(GateAgainstServer, SwitchesFromLoginToSignedInAndBackOnLogout)
         GTEST_SKIP() << server.error().toStdString();
     ASSERT_TRUE(server.started()) << server.error().toStdString();
 
-    Shell shell(server.baseUrl());
+    test::AppState shell(server.baseUrl(), QDateTime::currentDateTime());
     auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
     PageStack stack(gate);
     stack.resize(420, 860);
@@ -142,7 +119,7 @@ TEST_F(GateAgainstServer, ShowsTheServicesRefusalOfAWrongPassword)
         GTEST_SKIP() << server.error().toStdString();
     ASSERT_TRUE(server.started()) << server.error().toStdString();
 
-    Shell shell(server.baseUrl());
+    test::AppState shell(server.baseUrl(), QDateTime::currentDateTime());
     test::awaitTask(shell.auth.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob"),
                                             QStringLiteral("Bob"), QStringLiteral("right password")));
     test::awaitTask(shell.auth.logout());
@@ -161,7 +138,7 @@ TEST_F(Gate, APageOpenedOnTopStaysThereWhenTheSessionChangesBeneath)
 {
     test::ScriptedPeer peer;
     peer.setHandler(acceptsCy);
-    Shell shell(peer.baseUrl());
+    test::AppState shell(peer.baseUrl(), QDateTime::currentDateTime());
     auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
     PageStack stack(gate);
     stack.resize(1280, 800);
@@ -187,7 +164,7 @@ TEST_F(Gate, KeepsTheLoginScreenAndItsTextWhileOnlyBusyChanges)
 {
     test::ScriptedPeer peer;
     peer.enqueue(test::CannedResponse::json(401, R"({"detail":"wrong"})"));
-    Shell shell(peer.baseUrl());
+    test::AppState shell(peer.baseUrl(), QDateTime::currentDateTime());
     AuthGate gate(&shell.auth, &shell.todos, &shell.notifications);
     test::awaitTask(shell.auth.bootstrap());
     auto* login = shownAs<LoginScreen>(gate);
@@ -205,7 +182,7 @@ TEST_F(Gate, KeepsTheLoginScreenAndItsTextWhileOnlyBusyChanges)
 TEST_F(Gate, AsksForNotificationPermissionOnceAfterTheFirstFrame)
 {
     test::ScriptedPeer peer;
-    Shell shell(peer.baseUrl());
+    test::AppState shell(peer.baseUrl(), QDateTime::currentDateTime());
     AuthGate gate(&shell.auth, &shell.todos, &shell.notifications);
     QSignalSpy done(&gate, &AuthGate::afterFirstFrameDone);
     EXPECT_EQ(shell.scheduler.callCount(MemoryNotificationScheduler::Call::requestPermission), 0);
@@ -243,7 +220,7 @@ TEST_F(Gate, SigningInAndOutWorksFromTheKeyboardAlone)
 {
     test::ScriptedPeer peer;
     peer.setHandler(acceptsCy);
-    Shell shell(peer.baseUrl());
+    test::AppState shell(peer.baseUrl(), QDateTime::currentDateTime());
     auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
     PageStack stack(gate);
     stack.resize(420, 860);
