@@ -52,7 +52,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     setApplicationNames();
-    if (refuseUnusableBase(true))
+    if (refuseUnusableBase())
         return 1;
 
     QCoro::waitFor(NotificationService::instance().init());

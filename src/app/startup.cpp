@@ -44,14 +44,13 @@ void setApplicationNames()
     QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
 }
 
-bool refuseUnusableBase(bool withDialog)
+bool refuseUnusableBase()
 {
     const std::optional<QString> problem = AppConfig::checkBase(AppConfig::apiBase());
     if (!problem)
         return false;
     std::fprintf(stderr, "orvel: %s\n", qPrintable(*problem));
-    if (withDialog)
-        QMessageBox::critical(nullptr, QStringLiteral("orvel"), *problem);
+    QMessageBox::critical(nullptr, QStringLiteral("orvel"), *problem);
     return true;
 }
 

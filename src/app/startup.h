@@ -20,9 +20,9 @@ struct Launch {
 // Names shared by every run of the program, so that all of them find the same folders.
 void setApplicationNames();
 
-// Why the configured service address cannot be used, told on stderr and, when a window can
-// be shown, in a dialog; false when the address is fine.
-bool refuseUnusableBase(bool withDialog);
+// Why the configured service address cannot be used, told on stderr and in a dialog; false
+// when the address is fine.
+bool refuseUnusableBase();
 
 // Makes this program the handler of orvel:// links from the desktop widget. Throws
 // std::runtime_error with the reason when that cannot be done.

@@ -84,9 +84,6 @@ void IconButton::paintEvent(QPaintEvent*)
 FloatingButton::FloatingButton(const QString& icon, const QString& tooltip, QWidget* parent)
     : IconButton(icon, tooltip, 64, parent)
 {
-    setIconSize(26);
-    setTint(QColor(Qt::white));
-    setFill(QColor::fromRgba(tone::deepTeal));
 }
 
 void FloatingButton::paintEvent(QPaintEvent*)

@@ -60,8 +60,6 @@ Spinner::Spinner(int diameter, qreal stroke, Tint tint, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-bool Spinner::isSpinning() const { return m_running; }
-
 void Spinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -71,14 +69,12 @@ void Spinner::paintEvent(QPaintEvent*)
 
 void Spinner::showEvent(QShowEvent* event)
 {
-    m_running = true;
     m_clock->setRunning(true);
     QWidget::showEvent(event);
 }
 
 void Spinner::hideEvent(QHideEvent* event)
 {
-    m_running = false;
     m_clock->setRunning(false);
     QWidget::hideEvent(event);
 }

@@ -37,7 +37,6 @@ public:
                      QWidget* parent = nullptr);
 
     [[nodiscard]] QSize sizeHint() const override { return {m_diameter, m_diameter}; }
-    [[nodiscard]] bool isSpinning() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,7 +48,6 @@ private:
     qreal m_stroke;
     Tint m_tint;
     RingClock* m_clock;
-    bool m_running = false;
 };
 
 } // namespace orvel
