@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "app/gallery.h"
 
+#include "screens/sign_in_texts.h"
 #include "theme/brand_mark.h"
 #include "theme/error_banner.h"
 #include "theme/field_label.h"
@@ -362,9 +363,7 @@ QWidget* signInForm()
     column->addWidget(new ErrorBanner(QStringLiteral("Incorrect username or password.")));
     auto* who = new TextField(QStringLiteral("Email or username"),
                               QStringLiteral("jane@example.com or username"));
-    who->setValidator([](const QString& text) {
-        return text.trimmed().isEmpty() ? QStringLiteral("Enter your email or username") : QString();
-    });
+    who->setValidator(&signin::checkIdentifier);
     who->setText(QStringLiteral("   "));
     who->validate();
     column->addWidget(who);

@@ -50,13 +50,11 @@ LoginScreen::LoginScreen(AuthProvider* auth, QWidget* parent)
 
     m_identifier->setValidator(&signin::checkIdentifier);
     m_identifier->editor()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    m_identifier->editor()->setAccessibleName(QStringLiteral("Email or username"));
     column->addWidget(m_identifier);
     column->addSpacing(16);
 
     m_password->setValidator(&signin::checkLoginPassword);
     m_password->setPasswordMode(true);
-    m_password->editor()->setAccessibleName(QStringLiteral("Password"));
     column->addWidget(m_password);
     column->addSpacing(24);
 
@@ -113,8 +111,7 @@ QCoro::Task<> LoginScreen::_submit()
 void LoginScreen::setError(std::optional<QString> error)
 {
     m_error = std::move(error);
-    m_banner->setMessage(m_error.value_or(QString()));
-    m_banner->setVisible(m_error.has_value());
+    m_banner->showError(m_error);
 }
 
 void LoginScreen::rebuild()

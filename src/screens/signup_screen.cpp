@@ -57,16 +57,12 @@ SignupScreen::SignupScreen(AuthProvider* auth, QWidget* parent)
     column->addWidget(m_banner);
 
     // The name is free text and may stay empty; capitalising words is left to the person typing.
-    m_name->editor()->setAccessibleName(QStringLiteral("Name"));
     m_username->setValidator(&signin::checkUsername);
     m_username->editor()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    m_username->editor()->setAccessibleName(QStringLiteral("Username"));
     m_email->setValidator(&signin::checkEmail);
     m_email->editor()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    m_email->editor()->setAccessibleName(QStringLiteral("Email"));
     m_password->setValidator(&signin::checkNewPassword);
     m_password->setPasswordMode(true);
-    m_password->editor()->setAccessibleName(QStringLiteral("Password"));
 
     for (TextField* field : {m_name, m_username, m_email, m_password}) {
         if (field != m_name)
@@ -136,8 +132,7 @@ void SignupScreen::paintEvent(QPaintEvent*)
 void SignupScreen::setError(std::optional<QString> error)
 {
     m_error = std::move(error);
-    m_banner->setMessage(m_error.value_or(QString()));
-    m_banner->setVisible(m_error.has_value());
+    m_banner->showError(m_error);
 }
 
 void SignupScreen::rebuild()

@@ -35,6 +35,12 @@ void ErrorBanner::setMessage(const QString& message) { m_text->setText(message);
 
 QString ErrorBanner::message() const { return m_text->text(); }
 
+void ErrorBanner::showError(const std::optional<QString>& message)
+{
+    setMessage(message.value_or(QString()));
+    setVisible(message.has_value());
+}
+
 void ErrorBanner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 namespace orvel {
@@ -17,6 +19,8 @@ public:
 
     void setMessage(const QString& message);
     [[nodiscard]] QString message() const;
+    // Shows the banner with the message, or hides it for none.
+    void showError(const std::optional<QString>& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -35,6 +35,8 @@ TextField::TextField(const QString& caption, const QString& hint, QWidget* paren
     m_edit->setObjectName(QStringLiteral("orvelBareEdit"));
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(hint);
+    // Screen readers name the field by its caption.
+    m_edit->setAccessibleName(caption);
     m_edit->setFont(fontFor(TextStyle::body));
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_frame->setEditor(m_edit);
@@ -58,6 +60,7 @@ void TextField::setCaption(const QString& caption)
 {
     m_caption->setText(caption);
     m_caption->setVisible(!caption.isEmpty());
+    m_edit->setAccessibleName(caption);
 }
 
 void TextField::setHint(const QString& hint) { m_edit->setPlaceholderText(hint); }
