@@ -180,12 +180,13 @@ void Toast::place()
     const QRect area = m_host->rect();
     const int width = std::min(maxWidth, area.width() - 32);
     QLayout* box = layout();
-    const int height = box->hasHeightForWidth() ? box->heightForWidth(width) : box->sizeHint().height();
     const int preferred = std::min(width, box->sizeHint().width());
     const int shown = std::max(preferred, std::min(width, 280));
+    // Measured at the width it is shown at, so that a message wrapping onto more lines still
+    // keeps the gap below it.
+    const int height = box->hasHeightForWidth() ? box->heightForWidth(shown) : box->sizeHint().height();
     const int lift = static_cast<int>((1.0 - m_progress) * 16);
-    setGeometry((area.width() - shown) / 2, area.height() - bottomGap - height + lift, shown,
-                box->hasHeightForWidth() ? box->heightForWidth(shown) : height);
+    setGeometry((area.width() - shown) / 2, area.height() - bottomGap - height + lift, shown, height);
 }
 
 bool Toast::eventFilter(QObject* watched, QEvent* event)
