@@ -32,15 +32,6 @@ BottomSheet::BottomSheet(QWidget* anywhere) : Overlay(anywhere), m_snapBack(new 
     });
 }
 
-void BottomSheet::setContent(QWidget* content)
-{
-    if (m_content)
-        m_content->deleteLater();
-    m_content = content;
-    panel()->column()->addWidget(content);
-    relayout();
-}
-
 void BottomSheet::setMaxHeightFraction(double fraction) { m_maxFraction = std::clamp(fraction, 0.1, 1.0); }
 
 void BottomSheet::setHeightFraction(std::optional<double> fraction) { m_fixedFraction = fraction; }
@@ -53,9 +44,8 @@ int BottomSheet::sheetHeight(int width) const
     if (m_fixedFraction)
         return static_cast<int>(hostHeight * *m_fixedFraction);
     int wanted = handleArea;
-    if (m_content) {
-        wanted += m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
-                                                  : m_content->sizeHint().height();
+    if (QWidget* shown = content()) {
+        wanted += shown->hasHeightForWidth() ? shown->heightForWidth(width) : shown->sizeHint().height();
     }
     return std::min(wanted, static_cast<int>(hostHeight * m_maxFraction));
 }

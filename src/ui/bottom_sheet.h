@@ -23,8 +23,6 @@ class BottomSheet : public Overlay {
 public:
     explicit BottomSheet(QWidget* anywhere);
 
-    void setContent(QWidget* content);
-    [[nodiscard]] QWidget* content() const { return m_content; }
     // The sheet takes its content's height up to this share of the window (0.9 by default).
     void setMaxHeightFraction(double fraction);
     // A fixed share of the window's height instead, e.g. 0.85 for a detail page.
@@ -42,7 +40,6 @@ private:
     [[nodiscard]] int sheetHeight(int width) const;
     void endDrag();
 
-    QWidget* m_content = nullptr;
     double m_maxFraction = 0.9;
     std::optional<double> m_fixedFraction;
     int m_maxWidth = 640;

@@ -187,6 +187,15 @@ void Overlay::setProgress(double p)
     update();
 }
 
+void Overlay::setContent(QWidget* content)
+{
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    m_panel->column()->addWidget(content);
+    relayout();
+}
+
 void Overlay::relayout()
 {
     if (geometry() != m_host->rect())

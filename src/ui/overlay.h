@@ -51,6 +51,9 @@ public:
     void setDeleteOnDismiss(bool on) { m_deleteOnDismiss = on; }
     void setDismissOnScrimClick(bool on) { m_scrimDismisses = on; }
     [[nodiscard]] OverlayPanel* panel() const { return m_panel; }
+    // What the panel holds; a new content replaces the old one, which is deleted.
+    void setContent(QWidget* content);
+    [[nodiscard]] QWidget* content() const { return m_content; }
     [[nodiscard]] QWidget* host() const { return m_host; }
 
 Q_SIGNALS:
@@ -85,6 +88,7 @@ private:
 
     QWidget* m_host;
     OverlayPanel* m_panel;
+    QWidget* m_content = nullptr;
     QVariantAnimation* m_animation;
     QPointer<QWidget> m_restoreFocus;
     State m_state = State::idle;

@@ -13,14 +13,6 @@ SideDrawer::SideDrawer(QWidget* anywhere) : Overlay(anywhere)
     panel()->setRadii(0, 18, 18, 0);
 }
 
-void SideDrawer::setContent(QWidget* content)
-{
-    if (m_content)
-        m_content->deleteLater();
-    m_content = content;
-    panel()->column()->addWidget(content);
-}
-
 QRect SideDrawer::panelRect(double p) const
 {
     const QRect area = host()->rect();

@@ -13,8 +13,6 @@ class SideDrawer : public Overlay {
 public:
     explicit SideDrawer(QWidget* anywhere);
 
-    void setContent(QWidget* content);
-    [[nodiscard]] QWidget* content() const { return m_content; }
     // Widest the drawer gets; it always leaves a strip of the page visible.
     void setPreferredWidth(int width) { m_width = width; }
 
@@ -22,7 +20,6 @@ protected:
     [[nodiscard]] QRect panelRect(double p) const override;
 
 private:
-    QWidget* m_content = nullptr;
     int m_width = 320;
 };
 
