@@ -41,8 +41,6 @@ public:
     // (outside the grace time) already used token. Opens its own transaction.
     std::optional<TokenPair> rotate(Connection &conn, std::string_view refreshToken, std::int64_t now) const;
 
-    [[nodiscard]] const TokenPolicy &policy() const { return m_policy; }
-
 private:
     TokenPolicy m_policy;
 };

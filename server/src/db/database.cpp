@@ -202,11 +202,6 @@ std::int64_t Connection::lastInsertId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
-int Connection::changes() const
-{
-    return sqlite3_changes(m_db);
-}
-
 Transaction::Transaction(Connection &conn)
     : m_conn(conn)
 {

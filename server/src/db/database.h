@@ -102,7 +102,6 @@ public:
     void exec(const char *sql);
 
     [[nodiscard]] std::int64_t lastInsertId() const;
-    [[nodiscard]] int changes() const;
 
 private:
     struct Cached {

@@ -34,8 +34,6 @@ public:
     bool listen();
     void stop();
 
-    [[nodiscard]] ServiceContext &context() { return m_ctx; }
-
 private:
     httplib::Server::Handler wrap(Handler handler, Guard guard);
     void authenticate(Call &call) const;

@@ -39,12 +39,6 @@ bool JsonFields::has(std::string_view key) const
     return find(key) != nullptr;
 }
 
-bool JsonFields::isNull(std::string_view key) const
-{
-    const auto *v = find(key);
-    return v && v->is_null();
-}
-
 std::optional<std::string> JsonFields::text(std::string_view key)
 {
     const auto *v = find(key);

@@ -26,8 +26,6 @@ public:
 
     // The key is in the object (null counts).
     [[nodiscard]] bool has(std::string_view key) const;
-    // The key is in the object with a null value.
-    [[nodiscard]] bool isNull(std::string_view key) const;
 
     std::optional<std::string> text(std::string_view key);
     std::optional<std::int64_t> integer(std::string_view key);
@@ -36,7 +34,6 @@ public:
 
     void fail(std::string_view key, std::string message);
     [[nodiscard]] bool failed(std::string_view key) const;
-    [[nodiscard]] bool ok() const { return m_errors.empty(); }
     void throwIfInvalid() const;
 
 private:

@@ -34,11 +34,6 @@ std::string_view accessName(Access access)
     return "none";
 }
 
-Access accessFromShare(std::string_view shareAccess)
-{
-    return shareAccess == "write" ? Access::Write : Access::Read;
-}
-
 AccessMap sharedGroupAccess(Connection &conn, std::int64_t userId)
 {
     AccessMap out;

@@ -16,7 +16,6 @@ class Connection;
 enum class Access { None = 0, Read = 1, Write = 2, Owner = 3 };
 
 [[nodiscard]] std::string_view accessName(Access access);
-[[nodiscard]] Access accessFromShare(std::string_view shareAccess);
 
 using AccessMap = std::unordered_map<std::int64_t, Access>;
 using IdSet = std::unordered_set<std::int64_t>;

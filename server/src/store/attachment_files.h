@@ -21,8 +21,6 @@ public:
     [[nodiscard]] std::optional<std::string> read(const std::string &storageName) const;
     void remove(const std::string &storageName) const noexcept;
 
-    [[nodiscard]] const std::filesystem::path &dir() const { return m_dir; }
-
 private:
     [[nodiscard]] std::optional<std::filesystem::path> pathOf(const std::string &storageName) const;
 

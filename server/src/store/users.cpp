@@ -17,11 +17,6 @@ UserRecord readUser(const Query &q)
 
 } // namespace
 
-std::string UserRecord::displayName() const
-{
-    return orvel::server::displayName(name, username, email);
-}
-
 std::optional<UserRecord> findUser(Connection &conn, std::int64_t id)
 {
     Query q = conn.query(std::string(userColumns) + "WHERE id = ?1", id);

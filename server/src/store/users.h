@@ -20,8 +20,6 @@ struct UserRecord {
     std::string name;
     int weekStartsOn = 0; // 0 Monday .. 6 Sunday
     bool showWeekend = false;
-
-    [[nodiscard]] std::string displayName() const;
 };
 
 struct NewUser {
