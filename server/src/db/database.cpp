@@ -103,11 +103,7 @@ std::int64_t Query::integer(int column) const
 
 std::string Query::text(int column) const
 {
-    const unsigned char *p = sqlite3_column_text(m_stmt, column);
-    if (!p) {
-        return {};
-    }
-    return std::string(reinterpret_cast<const char *>(p), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)));
+    return std::string(view(column));
 }
 
 std::string_view Query::view(int column) const
