@@ -178,13 +178,22 @@ TEST_F(AccessRules, OthersCannotManageTheOwnersSharesOrLinks)
     const auto shareId = shares[0].as_object().at("id").as_int64();
     auto link = s_owner->api().post("/api/public-links/", object{{"category", s_group}});
     const auto linkId = idOf(link);
+    // Someone else's share or link must answer exactly as one that does not exist.
+    const auto missingShare = s_stranger->api().del("/api/shares/99999999/");
+    const auto missingLink = s_stranger->api().post("/api/public-links/99999999/rotate/", nullptr);
+    ASSERT_EQ(missingShare.status, 404);
+    ASSERT_EQ(missingLink.status, 404);
     for (Person *p : {s_writer, s_reader, s_stranger}) {
         auto &api = p->api();
         EXPECT_EQ(api.patch("/api/shares/" + std::to_string(shareId) + "/", object{{"access", "write"}}).status, 404);
-        EXPECT_EQ(api.del("/api/shares/" + std::to_string(shareId) + "/").status, 404);
+        const auto deleted = api.del("/api/shares/" + std::to_string(shareId) + "/");
+        EXPECT_EQ(deleted.status, 404);
+        EXPECT_EQ(deleted.body, missingShare.body);
         EXPECT_EQ(api.patch("/api/public-links/" + std::to_string(linkId) + "/", object{{"show_completed", false}}).status,
                   404);
-        EXPECT_EQ(api.post("/api/public-links/" + std::to_string(linkId) + "/rotate/", nullptr).status, 404);
+        const auto rotated = api.post("/api/public-links/" + std::to_string(linkId) + "/rotate/", nullptr);
+        EXPECT_EQ(rotated.status, 404);
+        EXPECT_EQ(rotated.body, missingLink.body);
         EXPECT_NE(api.post("/api/shares/", object{{"email", "x@example.com"}, {"category", s_group}}).status, 201);
     }
     EXPECT_EQ(s_owner->api().del("/api/public-links/" + std::to_string(linkId) + "/").status, 204);

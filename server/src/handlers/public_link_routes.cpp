@@ -9,14 +9,10 @@
 namespace orvel::server {
 namespace {
 
+// A link the user owns; links of others are not found.
 std::int64_t ownedLink(Call &call)
 {
-    const std::int64_t id = call.pathId();
-    auto link = findLink(call.db(), id);
-    if (!link || link->ownerId != call.user()) {
-        throw HttpError::notFound();
-    }
-    return id;
+    return pathRowFor(call, "SELECT 1 FROM public_links WHERE id = ?1 AND owner_id = ?2");
 }
 
 void listLinks(Call &call)

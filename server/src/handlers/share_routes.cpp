@@ -33,12 +33,7 @@ std::optional<std::string> readAccess(JsonFields &fields, bool required)
 // A share the user owns; shares of others are not found.
 std::int64_t ownedShare(Call &call)
 {
-    const std::int64_t id = call.pathId();
-    auto share = findShare(call.db(), id);
-    if (!share || share->ownerId != call.user()) {
-        throw HttpError::notFound();
-    }
-    return id;
+    return pathRowFor(call, "SELECT 1 FROM shares WHERE id = ?1 AND owner_id = ?2");
 }
 
 void listShares(Call &call)
@@ -114,13 +109,7 @@ void listInvitations(Call &call)
 // An invitation is a share addressed to the user that waits for an answer.
 std::int64_t pendingInvitation(Call &call)
 {
-    const std::int64_t id = call.pathId();
-    Query q = call.db().query("SELECT 1 FROM shares WHERE id = ?1 AND user_id = ?2 AND status = 'invited'", id,
-                              call.user());
-    if (!q.step()) {
-        throw HttpError::notFound();
-    }
-    return id;
+    return pathRowFor(call, "SELECT 1 FROM shares WHERE id = ?1 AND user_id = ?2 AND status = 'invited'");
 }
 
 void acceptInvitation(Call &call)

@@ -43,4 +43,14 @@ void requireTargetOwner(Call &call, const ShareTarget &target)
     requireOwner(access);
 }
 
+std::int64_t pathRowFor(Call &call, std::string_view sql)
+{
+    const std::int64_t id = call.pathId();
+    Query q = call.db().query(sql, id, call.user());
+    if (!q.step()) {
+        throw HttpError::notFound();
+    }
+    return id;
+}
+
 } // namespace orvel::server

@@ -46,21 +46,6 @@ boost::json::object readLink(const Query &q, const std::string &baseUrl)
     return l;
 }
 
-std::optional<ShareOwner> readOwner(Query &q)
-{
-    if (!q.step()) {
-        return std::nullopt;
-    }
-    ShareOwner owner;
-    owner.ownerId = q.integer(0);
-    if (!q.isNull(1)) {
-        owner.target = {ShareTarget::Kind::Group, q.integer(1)};
-    } else {
-        owner.target = {ShareTarget::Kind::Task, q.integer(2)};
-    }
-    return owner;
-}
-
 } // namespace
 
 boost::json::array shareList(Connection &conn, const ShareTarget &target, const std::string &baseUrl)
@@ -80,12 +65,6 @@ std::optional<boost::json::object> shareJson(Connection &conn, std::int64_t shar
         return std::nullopt;
     }
     return readShare(q, baseUrl);
-}
-
-std::optional<ShareOwner> findShare(Connection &conn, std::int64_t shareId)
-{
-    Query q = conn.query("SELECT owner_id, category_id, todo_id FROM shares WHERE id = ?1", shareId);
-    return readOwner(q);
 }
 
 std::optional<std::int64_t> findShareFor(Connection &conn, const ShareTarget &target, std::string_view email)
@@ -174,12 +153,6 @@ std::optional<boost::json::object> linkJson(Connection &conn, std::int64_t linkI
         return std::nullopt;
     }
     return readLink(q, baseUrl);
-}
-
-std::optional<ShareOwner> findLink(Connection &conn, std::int64_t linkId)
-{
-    Query q = conn.query("SELECT owner_id, category_id, todo_id FROM public_links WHERE id = ?1", linkId);
-    return readOwner(q);
 }
 
 std::optional<std::int64_t> findLinkFor(Connection &conn, const ShareTarget &target)

@@ -27,11 +27,6 @@ struct ShareTarget {
 [[nodiscard]] std::optional<boost::json::object> shareJson(Connection &conn, std::int64_t shareId,
                                                            const std::string &baseUrl);
 
-struct ShareOwner {
-    std::int64_t ownerId = 0;
-    ShareTarget target;
-};
-[[nodiscard]] std::optional<ShareOwner> findShare(Connection &conn, std::int64_t shareId);
 [[nodiscard]] std::optional<std::int64_t> findShareFor(Connection &conn, const ShareTarget &target,
                                                        std::string_view email);
 
@@ -49,7 +44,6 @@ void markSharesSeen(Connection &conn, std::int64_t userId, std::int64_t now);
 [[nodiscard]] boost::json::array linkList(Connection &conn, const ShareTarget &target, const std::string &baseUrl);
 [[nodiscard]] std::optional<boost::json::object> linkJson(Connection &conn, std::int64_t linkId,
                                                           const std::string &baseUrl);
-[[nodiscard]] std::optional<ShareOwner> findLink(Connection &conn, std::int64_t linkId);
 [[nodiscard]] std::optional<std::int64_t> findLinkFor(Connection &conn, const ShareTarget &target);
 std::int64_t createLink(Connection &conn, std::int64_t ownerId, const ShareTarget &target, std::int64_t now);
 
