@@ -13,6 +13,8 @@ namespace orvel::server {
 namespace {
 
 constexpr const char *requiredMessage = "This field is required.";
+constexpr const char *usernameTakenMessage = "That user name is taken.";
+constexpr const char *emailTakenMessage = "An account with this email address already exists.";
 
 boost::json::object tokenAnswer(const TokenPair &tokens, const UserRecord &user)
 {
@@ -34,6 +36,26 @@ std::optional<std::string> requiredText(JsonFields &fields, std::string_view key
         return std::nullopt;
     }
     return value;
+}
+
+// Sign-up and profile edits hold names and addresses to the same rules. Whether one is taken is
+// only asked once it is well formed; exceptId lets an account keep its own.
+void checkUsername(Call &call, JsonFields &fields, const std::string &username, std::int64_t exceptId = 0)
+{
+    if (auto problem = usernameProblem(username)) {
+        fields.fail("username", *problem);
+    } else if (usernameTaken(call.db(), username, exceptId)) {
+        fields.fail("username", usernameTakenMessage);
+    }
+}
+
+void checkEmail(Call &call, JsonFields &fields, const std::string &email, std::int64_t exceptId = 0)
+{
+    if (auto problem = emailProblem(email)) {
+        fields.fail("email", *problem);
+    } else if (emailTaken(call.db(), email, exceptId)) {
+        fields.fail("email", emailTakenMessage);
+    }
 }
 
 bool isUniqueViolation(const DbError &e)
@@ -82,19 +104,11 @@ void registerAccount(Call &call)
     JsonFields fields(body);
     auto username = requiredText(fields, "username");
     if (username) {
-        if (auto problem = usernameProblem(*username)) {
-            fields.fail("username", *problem);
-        } else if (usernameTaken(call.db(), *username)) {
-            fields.fail("username", "That user name is taken.");
-        }
+        checkUsername(call, fields, *username);
     }
     auto email = requiredText(fields, "email");
     if (email) {
-        if (auto problem = emailProblem(*email)) {
-            fields.fail("email", *problem);
-        } else if (emailTaken(call.db(), *email)) {
-            fields.fail("email", "An account with this email address already exists.");
-        }
+        checkEmail(call, fields, *email);
     }
     auto password = requiredText(fields, "password", true);
     if (password) {
@@ -122,9 +136,7 @@ void registerAccount(Call &call)
             throw;
         }
         bool nameTaken = usernameTaken(call.db(), user.username);
-        throw ValidationError(nameTaken ? "username" : "email",
-                              nameTaken ? "That user name is taken."
-                                        : "An account with this email address already exists.");
+        throw ValidationError(nameTaken ? "username" : "email", nameTaken ? usernameTakenMessage : emailTakenMessage);
     }
     call.reply(201, tokenAnswer(tokens, *findUser(call.db(), id)));
 }
@@ -171,21 +183,13 @@ void updateMe(Call &call)
     }
     if (fields.has("username")) {
         if (auto value = requiredText(fields, "username")) {
-            if (auto problem = usernameProblem(*value)) {
-                fields.fail("username", *problem);
-            } else if (usernameTaken(db, *value, id)) {
-                fields.fail("username", "That user name is taken.");
-            }
+            checkUsername(call, fields, *value, id);
             changed.username = *value;
         }
     }
     if (fields.has("email")) {
         if (auto value = requiredText(fields, "email")) {
-            if (auto problem = emailProblem(*value)) {
-                fields.fail("email", *problem);
-            } else if (emailTaken(db, *value, id)) {
-                fields.fail("email", "An account with this email address already exists.");
-            }
+            checkEmail(call, fields, *value, id);
             changed.email = *value;
         }
     }
