@@ -91,14 +91,19 @@ void updateShareRoute(Call &call)
     call.reply(200, *shareJson(db, id, call.ctx.baseUrl()));
 }
 
-void deleteShareRoute(Call &call)
+// Withdrawing a share and declining an invitation both end it the same way.
+void removeShare(Call &call, std::int64_t id)
 {
-    const std::int64_t id = ownedShare(call);
     auto &db = call.db();
     Transaction tx(db);
     db.query("DELETE FROM shares WHERE id = ?1", id).run();
     tx.commit();
     call.noContent();
+}
+
+void deleteShareRoute(Call &call)
+{
+    removeShare(call, ownedShare(call));
 }
 
 void listInvitations(Call &call)
@@ -124,12 +129,7 @@ void acceptInvitation(Call &call)
 
 void declineInvitation(Call &call)
 {
-    const std::int64_t id = pendingInvitation(call);
-    auto &db = call.db();
-    Transaction tx(db);
-    db.query("DELETE FROM shares WHERE id = ?1", id).run();
-    tx.commit();
-    call.noContent();
+    removeShare(call, pendingInvitation(call));
 }
 
 } // namespace
