@@ -4,6 +4,7 @@
 #include "handlers/routes.h"
 #include "http/api_server.h"
 #include "public/public_page.h"
+#include "store/group_tree_sql.h"
 #include "store/tasks.h"
 
 namespace orvel::server {
@@ -69,9 +70,7 @@ void publicPage(Call &call)
             page.title = q.step() ? q.text(0) : std::string();
         }
         static const std::string sql =
-            "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION ALL SELECT c.id FROM categories c JOIN subtree s "
-            "ON c.parent_id = s.id) "
-            + std::string(publicTaskColumns)
+            std::string(subtreeCte) + publicTaskColumns
             + "WHERE t.category_id IN (SELECT id FROM subtree) AND (?2 OR t.completed = 0) "
               "ORDER BY t.completed, t.due_date IS NULL, t.due_date, t.due_time IS NULL, t.due_time, t.id";
         Query q = db.query(sql, *groupId, showCompleted);

@@ -5,16 +5,12 @@
 #include "core/text.h"
 #include "db/database.h"
 #include "store/access.h"
+#include "store/group_tree_sql.h"
 
 namespace orvel::server {
 namespace {
 
-constexpr const char *groupSql = R"sql(
-WITH RECURSIVE granted(id) AS (
-    SELECT category_id FROM shares WHERE user_id = ?1 AND status = 'accepted' AND category_id IS NOT NULL
-    UNION
-    SELECT c.id FROM categories c JOIN granted g ON c.parent_id = g.id
-)
+constexpr const char *groupQuery = R"sql(
 SELECT c.id, c.owner_id, c.parent_id, p.name, c.name, c.color, u.name, u.username, u.email,
        (SELECT COUNT(*) FROM todos t WHERE t.category_id = c.id AND t.completed = 0),
        (SELECT COUNT(*) FROM shares s WHERE s.category_id = c.id)
@@ -30,7 +26,8 @@ boost::json::array readGroups(Connection &conn, std::int64_t viewer, std::option
     AccessMap shared = sharedGroupAccess(conn, viewer);
     IdSet exposed = exposedGroups(conn, viewer);
     boost::json::array out;
-    Query q = conn.query(groupSql, viewer, only);
+    static const std::string sql = std::string(grantedGroupsCte) + groupQuery;
+    Query q = conn.query(sql, viewer, only);
     while (q.step()) {
         const std::int64_t id = q.integer(0);
         const bool mine = q.integer(1) == viewer;

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "core/time_text.h"
 #include "db/database.h"
+#include "store/group_tree_sql.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -204,10 +205,7 @@ TaskReader::TaskReader(Connection &conn, std::int64_t viewer, std::string baseUr
 boost::json::array TaskReader::all()
 {
     static const std::string sql =
-        "WITH RECURSIVE granted(id) AS ("
-        " SELECT category_id FROM shares WHERE user_id = ?1 AND status = 'accepted' AND category_id IS NOT NULL"
-        " UNION SELECT c.id FROM categories c JOIN granted g ON c.parent_id = g.id) "
-        + std::string(taskColumns)
+        std::string(grantedGroupsCte) + taskColumns
         + "WHERE t.owner_id = ?1 OR t.category_id IN (SELECT id FROM granted) OR t.id IN (SELECT todo_id FROM shares "
           "WHERE user_id = ?1 AND status = 'accepted' AND todo_id IS NOT NULL)"
         + taskOrder;
@@ -217,9 +215,8 @@ boost::json::array TaskReader::all()
 
 boost::json::array TaskReader::inGroup(std::int64_t groupId)
 {
-    static const std::string sql = "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION ALL SELECT c.id FROM categories c "
-                                   "JOIN subtree s ON c.parent_id = s.id) "
-                                   + std::string(taskColumns) + "WHERE t.category_id IN (SELECT id FROM subtree)" + taskOrder;
+    static const std::string sql =
+        std::string(subtreeCte) + taskColumns + "WHERE t.category_id IN (SELECT id FROM subtree)" + taskOrder;
     Query q = m_conn.query(sql, groupId);
     return read(q);
 }
