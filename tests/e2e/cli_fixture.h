@@ -6,6 +6,7 @@
 #include "services/api_client.h"
 #include "support/await_task.h"
 #include "support/cli_process.h"
+#include "support/lists.h"
 #include "support/qt_printers.h"
 #include "support/server_fixture.h"
 
@@ -44,13 +45,7 @@ protected:
         return awaitTask(call(api));
     }
 
-    [[nodiscard]] static QStringList args(std::initializer_list<const char*> words)
-    {
-        QStringList list;
-        for (const char* word : words)
-            list.append(QString::fromUtf8(word));
-        return list;
-    }
+    [[nodiscard]] static QStringList args(std::initializer_list<const char*> list) { return words(list); }
 
     // The task with that id in a list --json answer, or null.
     [[nodiscard]] static boost::json::value taskIn(const boost::json::value& list, std::int64_t id)

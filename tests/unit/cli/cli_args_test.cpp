@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "cli/cli_args.h"
+#include "support/lists.h"
 
 #include <gtest/gtest.h>
 
 namespace orvel {
 namespace {
 
-QStringList words(std::initializer_list<const char*> list)
-{
-    QStringList result;
-    for (const char* word : list)
-        result.append(QString::fromUtf8(word));
-    return result;
-}
+using test::words;
 
 CliArgs parsed(std::initializer_list<const char*> list)
 {
@@ -154,6 +149,9 @@ TEST(CliArgs, BadUsageNamesTheArgument)
          "--api: The service address \"ftp://example.com\" must start with https:// (or http:// for "
          "this machine)."},
         {{"now", "--now", "tomorrow"}, "--now must be a local time as YYYY-MM-DDTHH:MM, not \"tomorrow\"."},
+        // The tests run in Europe/Berlin, where 2025-03-30 02:30 does not exist.
+        {{"add", "x", "--remind", "2025-03-30T02:30"},
+         "--remind: 2025-03-30T02:30 does not exist in local time (the clocks skip it)."},
     };
     for (const Case& c : cases) {
         const auto result = parseCliArgs(words(c.args));
@@ -161,17 +159,6 @@ TEST(CliArgs, BadUsageNamesTheArgument)
         ASSERT_NE(error, nullptr) << c.message;
         EXPECT_EQ(error->message, QString::fromUtf8(c.message));
     }
-}
-
-TEST(CliArgs, MomentSkippedBySummerTimeIsRefused)
-{
-    // The tests run in Europe/Berlin, where 2025-03-30 02:30 does not exist.
-    const auto result = parseCliArgs(words({"add", "x", "--remind", "2025-03-30T02:30"}));
-    const auto* error = std::get_if<CliUsageError>(&result);
-    ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->message,
-              QStringLiteral("--remind: 2025-03-30T02:30 does not exist in local time (the clocks "
-                             "skip it)."));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/api_failure.h"
 #include "support/app_state.h"
 #include "support/await_task.h"
+#include "support/lists.h"
 #include "support/qt_printers.h"
 #include "support/scripted_peer.h"
 
@@ -43,14 +44,6 @@ struct Fixture {
         answerLoad(tasks);
         awaitTask(app.todos.load());
     }
-    QList<std::int64_t> ids(const QList<Todo>& todos) const
-    {
-        QList<std::int64_t> out;
-        for (const Todo& todo : todos) {
-            out.append(todo.id);
-        }
-        return out;
-    }
     const Todo& held(std::int64_t id) const
     {
         for (const Todo& todo : app.todos.todos()) {
@@ -84,7 +77,7 @@ TEST(TodoStore, FiltersCountsAndActiveGroup)
     };
     for (const auto& c : cases) {
         f.app.todos.setFilter(c.filter);
-        EXPECT_EQ(f.ids(f.app.todos.visibleTodos()), c.visible) << int(c.filter);
+        EXPECT_EQ(ids(f.app.todos.visibleTodos()), c.visible) << int(c.filter);
     }
     EXPECT_EQ(f.app.todos.openCount(), 4);
     EXPECT_EQ(f.app.todos.doneCount(), 1);
@@ -191,7 +184,7 @@ TEST(TodoStore, TickShowsAtOnceAndTakesTheServicesAnswer)
     EXPECT_EQ(f.peer.requests().last().method, "PATCH");
     EXPECT_EQ(f.peer.requests().last().body, R"({"completed":true})");
     EXPECT_EQ(f.held(4).title, QStringLiteral("Undated, done"));
-    EXPECT_EQ(f.ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(f.app.store.readInteger(QStringLiteral("open_count")), qint64(3));
 }
 
@@ -233,13 +226,13 @@ TEST(TodoStore, DeletionRemovesAtOnceAndAFailureIsRaisedWithTheTaskStillGone)
     f.load();
     f.peer.enqueue("/api/todos/3/", CannedResponse::empty(204));
     awaitTask(f.app.todos.deleteTodo(3));
-    EXPECT_EQ(f.ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 4, 5}));
+    EXPECT_EQ(ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 4, 5}));
     EXPECT_EQ(f.peer.requests().last().method, "DELETE");
     EXPECT_EQ(f.app.store.readInteger(QStringLiteral("open_count")), qint64(3));
 
     f.peer.enqueue("/api/todos/4/", CannedResponse::json(404, R"({"detail":"Not found."})"));
     EXPECT_EQ(apiExceptionMessage(f.app.todos.deleteTodo(4)), QStringLiteral("Not found."));
-    EXPECT_EQ(f.ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 5}));
+    EXPECT_EQ(ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 5}));
     // The widget still shows what the last confirmed change left.
     EXPECT_EQ(f.app.store.readInteger(QStringLiteral("open_count")), qint64(3));
 }

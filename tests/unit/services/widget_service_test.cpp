@@ -4,6 +4,7 @@
 #include "services/settings_service.h"
 #include "services/widget_service.h"
 #include "support/await_task.h"
+#include "support/lists.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 
@@ -40,14 +41,7 @@ Todo task(const TaskSpec& spec)
     return todo;
 }
 
-QList<std::int64_t> ids(const QList<Todo>& todos)
-{
-    QList<std::int64_t> out;
-    for (const Todo& todo : todos) {
-        out.append(todo.id);
-    }
-    return out;
-}
+using test::ids;
 
 QStringList names(const QList<WidgetService::_Page>& pages)
 {
