@@ -3,12 +3,11 @@
 #include "screens/login_screen.h"
 
 #include "providers/auth_provider.h"
-#include "screens/sign_in_layout.h"
 #include "screens/page_stack.h"
+#include "screens/sign_in_layout.h"
 #include "screens/sign_in_texts.h"
-#include "services/error_text.h"
 #include "screens/signup_screen.h"
-#include "theme/brand_mark.h"
+#include "services/error_text.h"
 #include "theme/error_banner.h"
 #include "theme/text_label.h"
 #include "ui/button.h"
@@ -36,17 +35,8 @@ LoginScreen::LoginScreen(AuthProvider* auth, QWidget* parent)
     outer->addWidget(form);
     QVBoxLayout* column = form->column();
 
-    column->addWidget(new BrandMark(26), 0, Qt::AlignHCenter);
-    column->addSpacing(36);
-    column->addWidget(new TextLabel(QStringLiteral("Welcome back"), TextStyle::display));
-    column->addSpacing(6);
-    auto* subtitle = new TextLabel(QStringLiteral("Log in to sync your todos"), TextStyle::body, PaletteRole::muted);
-    subtitle->setWordWrap(true);
-    column->addWidget(subtitle);
-    column->addSpacing(28);
-
-    m_banner->hide();
-    column->addWidget(m_banner);
+    addSignInHeading(column, QStringLiteral("Welcome back"), QStringLiteral("Log in to sync your todos"), 36, 28,
+                     m_banner);
 
     m_identifier->setValidator(&signin::checkIdentifier);
     m_identifier->editor()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);

@@ -3,14 +3,12 @@
 #include "screens/signup_screen.h"
 
 #include "providers/auth_provider.h"
-#include "screens/sign_in_layout.h"
 #include "screens/page_stack.h"
+#include "screens/sign_in_layout.h"
 #include "screens/sign_in_texts.h"
 #include "services/error_text.h"
-#include "theme/brand_mark.h"
 #include "theme/error_banner.h"
 #include "theme/palette_context.h"
-#include "theme/text_label.h"
 #include "ui/button.h"
 #include "ui/scroll_column.h"
 #include "ui/text_field.h"
@@ -44,17 +42,8 @@ SignupScreen::SignupScreen(AuthProvider* auth, QWidget* parent)
     m_topBar->watch(form);
     QVBoxLayout* column = form->column();
 
-    column->addWidget(new BrandMark(26), 0, Qt::AlignHCenter);
-    column->addSpacing(28);
-    column->addWidget(new TextLabel(QStringLiteral("Create your account"), TextStyle::display));
-    column->addSpacing(6);
-    auto* subtitle = new TextLabel(QStringLiteral("Free forever for personal use."), TextStyle::body, PaletteRole::muted);
-    subtitle->setWordWrap(true);
-    column->addWidget(subtitle);
-    column->addSpacing(24);
-
-    m_banner->hide();
-    column->addWidget(m_banner);
+    addSignInHeading(column, QStringLiteral("Create your account"), QStringLiteral("Free forever for personal use."),
+                     28, 24, m_banner);
 
     // The name is free text and may stay empty; capitalising words is left to the person typing.
     m_username->setValidator(&signin::checkUsername);
