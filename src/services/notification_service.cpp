@@ -39,8 +39,12 @@ NotificationService& NotificationService::instance()
 
 QDateTime NotificationService::now() const
 {
-    const QDateTime current = m_clock ? m_clock() : QDateTime::currentDateTime();
-    return m_zone.isValid() ? current.toTimeZone(m_zone) : current;
+    return inZone(m_clock ? m_clock() : QDateTime::currentDateTime());
+}
+
+QDateTime NotificationService::inZone(const QDateTime& moment) const
+{
+    return m_zone.isValid() ? moment.toTimeZone(m_zone) : moment;
 }
 
 QCoro::Task<> NotificationService::init()
@@ -89,7 +93,7 @@ QCoro::Task<> NotificationService::requestPermissions()
 
 QCoro::Task<bool> NotificationService::scheduleAhead(Notice notice, QDateTime at, QDateTime current, QString taskTitle)
 {
-    const QDateTime moment = m_zone.isValid() ? at.toTimeZone(m_zone) : at;
+    const QDateTime moment = inZone(at);
     if (!moment.isValid() || moment <= current) {
         co_return false;
     }
@@ -228,7 +232,7 @@ QCoro::Task<> NotificationService::syncNow(QList<Todo> todos, bool on)
             if (k == 0) {
                 co_await m_scheduler.show(std::move(notice));
             } else {
-                const QDateTime moment = m_zone.isValid() ? slice.from.toTimeZone(m_zone) : slice.from;
+                const QDateTime moment = inZone(slice.from);
                 co_await m_scheduler.schedule(std::move(notice), moment);
             }
         } catch (const std::exception& error) {

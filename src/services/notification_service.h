@@ -80,6 +80,8 @@ private:
     QCoro::Task<bool> scheduleAhead(Notice notice, QDateTime at, QDateTime now, QString taskTitle);
     QCoro::Task<> _clearNow();
     [[nodiscard]] QDateTime now() const;
+    // The moment in the device's time zone once that is known; unchanged before.
+    [[nodiscard]] QDateTime inZone(const QDateTime& moment) const;
 
     NotificationScheduler& m_scheduler;
     SettingsService& m_settings;
