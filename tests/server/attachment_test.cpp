@@ -11,9 +11,7 @@ using boost::json::object;
 
 std::int64_t makeTask(TestClient &api)
 {
-    auto reply = api.post("/api/todos/", object{{"title", "with files"}});
-    EXPECT_EQ(reply.status, 201) << describe(reply);
-    return idOf(reply);
+    return createdId(api.post("/api/todos/", object{{"title", "with files"}}));
 }
 
 std::vector<std::string> storedFiles(const ServerProcess &server)

@@ -33,6 +33,28 @@ std::int64_t idOf(const Reply &reply)
     return reply.object().at("id").as_int64();
 }
 
+std::int64_t createdId(const Reply &reply)
+{
+    EXPECT_EQ(reply.status, 201) << describe(reply);
+    return idOf(reply);
+}
+
+boost::json::object byId(const boost::json::array &list, std::int64_t id)
+{
+    for (const auto &v : list) {
+        if (v.as_object().at("id") == id) {
+            return v.as_object();
+        }
+    }
+    return {};
+}
+
+std::int64_t makeGroup(TestClient &api, const std::string &name, boost::json::value parent, const std::string &color)
+{
+    using boost::json::object;
+    return createdId(api.post("/api/categories/", object{{"name", name}, {"color", color}, {"parent", parent}}));
+}
+
 std::string text(const boost::json::object &obj, const char *key)
 {
     const auto *v = obj.if_contains(key);

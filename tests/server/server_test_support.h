@@ -37,6 +37,14 @@ Person newPerson(ServerProcess &server, const std::string &stem, const std::stri
 
 // Shortcuts for JSON answers.
 std::int64_t idOf(const Reply &reply);
+// The id of what a request created; a failure when it was not a 201.
+std::int64_t createdId(const Reply &reply);
+// The object with that id in a list answer, or an empty object.
+boost::json::object byId(const boost::json::array &list, std::int64_t id);
+
+// A new group of the caller's, under parent when one is given.
+std::int64_t makeGroup(TestClient &api, const std::string &name, boost::json::value parent = nullptr,
+                       const std::string &color = "#14b8a6");
 std::string text(const boost::json::object &obj, const char *key);
 
 // Today and other days in the server's zone (tests run with TZ=UTC), as YYYY-MM-DD.

@@ -9,18 +9,9 @@ using boost::json::array;
 using boost::json::object;
 using boost::json::value;
 
-std::int64_t makeGroup(TestClient &api, const std::string &name, value parent = nullptr)
-{
-    auto reply = api.post("/api/categories/", object{{"name", name}, {"color", "#14b8a6"}, {"parent", parent}});
-    EXPECT_EQ(reply.status, 201) << describe(reply);
-    return idOf(reply);
-}
-
 std::int64_t makeTask(TestClient &api, const std::string &title, value group = nullptr)
 {
-    auto reply = api.post("/api/todos/", object{{"title", title}, {"category", group}});
-    EXPECT_EQ(reply.status, 201) << describe(reply);
-    return idOf(reply);
+    return createdId(api.post("/api/todos/", object{{"title", title}, {"category", group}}));
 }
 
 object share(TestClient &api, const std::string &email, const std::string &access, const char *kind, std::int64_t id,
@@ -37,16 +28,6 @@ void acceptAll(TestClient &api)
         auto id = inv.as_object().at("id").as_int64();
         ASSERT_EQ(api.post("/api/invitations/" + std::to_string(id) + "/accept/", nullptr).status, 204);
     }
-}
-
-object byId(const array &list, std::int64_t id)
-{
-    for (const auto &v : list) {
-        if (v.as_object().at("id") == id) {
-            return v.as_object();
-        }
-    }
-    return {};
 }
 
 // An owner with a group and a sub-group, shared with a writer and a reader, and a stranger.

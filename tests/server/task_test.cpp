@@ -16,18 +16,9 @@ object newTaskBody(const std::string &title)
                   {"estimated_minutes", nullptr}, {"auto_complete", false}, {"reminder_times", array{}}};
 }
 
-std::int64_t makeGroup(TestClient &api, const std::string &name, value parent = nullptr)
-{
-    auto reply = api.post("/api/categories/", object{{"name", name}, {"color", "#FF8800"}, {"parent", parent}});
-    EXPECT_EQ(reply.status, 201) << describe(reply);
-    return idOf(reply);
-}
-
 std::int64_t makeTask(TestClient &api, object body)
 {
-    auto reply = api.post("/api/todos/", body);
-    EXPECT_EQ(reply.status, 201) << describe(reply);
-    return idOf(reply);
+    return createdId(api.post("/api/todos/", body));
 }
 
 std::vector<std::string> titles(const array &tasks)
@@ -50,7 +41,8 @@ TEST(Tasks, ACreatedTaskComesBackInTheFullAnswerForm)
 {
     auto person = newPerson(sharedServer(), "creator");
     auto &api = person.api();
-    const auto group = makeGroup(api, "Errands");
+    // An upper-case colour comes back in lower case.
+    const auto group = makeGroup(api, "Errands", nullptr, "#FF8800");
     object body = newTaskBody("  Buy milk  ");
     body["notes"] = "2 litres";
     body["category"] = group;
@@ -272,12 +264,7 @@ TEST(Groups, AGroupAnswersWithItsParentAndItsOpenTaskCount)
     }
     auto groups = api.get("/api/categories/").array();
     ASSERT_EQ(groups.size(), 2U);
-    object garden;
-    for (const auto &g : groups) {
-        if (g.as_object().at("id") == child) {
-            garden = g.as_object();
-        }
-    }
+    const object garden = byId(groups, child);
     EXPECT_EQ(text(garden, "name"), "Garden");
     EXPECT_EQ(text(garden, "color"), "#14b8a6");
     EXPECT_EQ(garden.at("todo_count"), 2);
