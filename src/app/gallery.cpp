@@ -71,7 +71,7 @@ QStringList Gallery::pageNames() const
     return names;
 }
 
-QStringList Gallery::render(const QString& outDir, ThemeManager& themes) const
+QStringList Gallery::render(const QString& outDir, ThemeManager& themes, const QString& prefix) const
 {
     QStringList written;
     if (!QDir().mkpath(outDir))
@@ -89,6 +89,8 @@ QStringList Gallery::render(const QString& outDir, ThemeManager& themes) const
                           {true, narrowSize, QStringLiteral("dark-narrow")},
                           {true, wideSize, QStringLiteral("dark-wide")}};
     for (const Page& page : m_pages) {
+        if (!page.name.startsWith(prefix))
+            continue;
         for (const Shot& shot : shots) {
             themes.setMode(shot.dark ? ThemeMode::dark : ThemeMode::light);
             QMainWindow window;

@@ -47,7 +47,8 @@ public:
     [[nodiscard]] QStringList pageNames() const;
 
     // Returns the files written; an empty list when the folder cannot be made or written.
-    QStringList render(const QString& outDir, ThemeManager& themes) const;
+    // With a prefix, only the pages whose names start with it.
+    QStringList render(const QString& outDir, ThemeManager& themes, const QString& prefix = {}) const;
 
 private:
     struct Page {

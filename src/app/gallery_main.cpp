@@ -3,6 +3,7 @@
 // orvel-gallery OUTDIR: renders every page of the gallery to PNG files.
 // orvel-gallery --mark FILE: writes the brand mark image (256 by 256).
 #include "app/gallery.h"
+#include "app/screen_galleries.h"
 #include "app/shell_gallery.h"
 #include "theme/brand_mark.h"
 #include "theme/theme_manager.h"
@@ -26,8 +27,8 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (args.size() != 1 || args.at(0).startsWith(QLatin1Char('-'))) {
-        err << "usage: orvel-gallery OUTDIR | orvel-gallery --mark FILE" << Qt::endl;
+    if (args.isEmpty() || args.size() > 2 || args.at(0).startsWith(QLatin1Char('-'))) {
+        err << "usage: orvel-gallery OUTDIR [PAGE-PREFIX] | orvel-gallery --mark FILE" << Qt::endl;
         return 2;
     }
 
@@ -35,7 +36,8 @@ int main(int argc, char** argv)
     orvel::ThemeManager themes(&desktop);
     orvel::Gallery gallery;
     orvel::addShellPages(gallery);
-    const QStringList files = gallery.render(args.at(0), themes);
+    orvel::addScreenPages(gallery);
+    const QStringList files = gallery.render(args.at(0), themes, args.value(1));
     if (files.isEmpty()) {
         err << "Nothing written to " << args.at(0) << Qt::endl;
         return 1;

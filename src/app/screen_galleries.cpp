@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "app/screen_galleries.h"
+
+namespace orvel {
+
+void addScreenPages(Gallery& gallery)
+{
+    addListPages(gallery);
+    addEditorPages(gallery);
+    addDetailPages(gallery);
+    addPlannerPages(gallery);
+    addSharingPages(gallery);
+    addSettingsPages(gallery);
+}
+
+} // namespace orvel
