@@ -6,6 +6,8 @@ namespace orvel {
 
 void addScreenPages(Gallery& gallery)
 {
+    addTilePages(gallery);
+    addGroupPages(gallery);
     addListPages(gallery);
     addEditorPages(gallery);
     addDetailPages(gallery);

@@ -7,6 +7,8 @@ namespace orvel {
 class Gallery;
 
 // The gallery pages of the signed-in screens, one function per area, from fixture data only.
+void addTilePages(Gallery& gallery);
+void addGroupPages(Gallery& gallery);
 void addListPages(Gallery& gallery);
 void addEditorPages(Gallery& gallery);
 void addDetailPages(Gallery& gallery);

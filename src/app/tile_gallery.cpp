@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "app/screen_galleries.h"
+
+#include "app/gallery.h"
+
+namespace orvel {
+
+void addTilePages(Gallery& /*gallery*/)
+{
+}
+
+} // namespace orvel
