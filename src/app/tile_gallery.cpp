@@ -3,7 +3,6 @@
 #include "app/screen_galleries.h"
 
 #include "app/gallery.h"
-#include "theme/tones.h"
 #include "theme/text_label.h"
 #include "ui/card.h"
 #include "ui/menu.h"
@@ -164,9 +163,8 @@ QWidget* banner(const QString& text)
 {
     auto* card = new Card;
     card->setPadding(12);
-    card->setFillTint(QColor::fromRgba(tone::paleTeal));
-    card->setBorderTint(QColor::fromRgba((tone::deepTeal & 0x00FFFFFF) | 0x5A000000));
-    auto* label = new TextLabel(text, TextStyle::label, QColor::fromRgba(tone::darkTeal));
+    card->setBorderTint(PaletteRole::accent);
+    auto* label = new TextLabel(text, TextStyle::label, PaletteRole::muted);
     label->setWordWrap(true);
     card->column()->addWidget(label);
     auto* holder = new QWidget;
