@@ -27,7 +27,9 @@ namespace orvel {
 
 // The local date-time of a wall-clock reading. A reading that falls into the hour skipped
 // when clocks go forward is taken with the offset in force before the change, so 02:30 on
-// such a day becomes 03:30; the result is valid whenever date and time are.
+// such a day becomes 03:30; a reading of the hour that repeats when clocks go back is its
+// first occurrence, whatever conversions ran before. The result is valid whenever date and
+// time are. Every wall time the client reads goes through here.
 [[nodiscard]] QDateTime localDateTime(QDate date, QTime time);
 
 } // namespace orvel
