@@ -349,7 +349,8 @@ QString ApiClient::_errorMessage(int status, const boost::json::value& body)
     return QStringLiteral("Something went wrong (HTTP %1).").arg(status);
 }
 
-QCoro::Task<boost::json::value> ApiClient::upload(QString path, QByteArray bytes, QString filename, bool retry)
+QCoro::Task<boost::json::value> ApiClient::upload(QString path, QByteArray bytes, QString filename, bool retry,
+                                                  UploadProgress progress)
 {
     _checkBase();
     Headers headers;
@@ -365,11 +366,17 @@ QCoro::Task<boost::json::value> ApiClient::upload(QString path, QByteArray bytes
     form->append(part);
     QNetworkReply* reply = m_http.post(_request(_uri(path), headers), form);
     form->setParent(reply);
+    if (progress)
+        connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) {
+            if (total > 0)
+                progress(sent, total);
+        });
     const Response response = co_await _receive(reply);
 
     if (response.status == 401 && retry && m_refresh) {
         if (co_await _refreshAccess())
-            co_return co_await upload(std::move(path), std::move(bytes), std::move(filename), false);
+            co_return co_await upload(std::move(path), std::move(bytes), std::move(filename), false,
+                                      std::move(progress));
     }
     co_return _decode(response);
 }
