@@ -65,6 +65,17 @@ QFont makeFont(TimelineFace face)
     return appFont(12);
 }
 
+double faceLineHeight(TimelineFace face)
+{
+    static const auto heights = [] {
+        std::array<double, static_cast<std::size_t>(TimelineFace::count_)> all{};
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = QFontMetricsF(makeFont(static_cast<TimelineFace>(i))).height();
+        return all;
+    }();
+    return heights[static_cast<std::size_t>(face)];
+}
+
 } // namespace
 
 size_t qHash(const TimelinePainter::SliceKey& key, size_t seed) noexcept
@@ -157,7 +168,7 @@ void TimelinePainter::paintBox(QPainter& p, const QRectF& rect, const QColor& fi
     const QRect target = rect.toRect();
     if (target.width() <= 0 || target.height() <= 0)
         return;
-    const int r = std::max(0, std::min({radius, (target.width() - 2) / 2, (target.height() - 2) / 2}));
+    const int r = std::max(0, std::min({radius, target.width() / 2, target.height() / 2}));
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const SliceKey key{fill.rgba(),
                        border.rgba(),
@@ -167,7 +178,7 @@ void TimelinePainter::paintBox(QPainter& p, const QRectF& rect, const QColor& fi
                        std::min(stripeWidth, r),
                        static_cast<int>(std::lround(dpr * 100))};
     const QPixmap& pixmap = slice(key, dpr);
-    const int m = r + 1;
+    const int m = std::max(r, 1);
     qDrawBorderPixmap(&p, target, QMargins(m, m, m, m), pixmap);
     if (stripeWidth > key.stripeWidth) {
         // Narrow corners: the stripe continues past the slice.
@@ -278,9 +289,15 @@ void TimelinePainter::paintBlock(QPainter& p, const QRectF& rect, const PlacedTa
         y += 13;
     }
     const bool done = item.todo && item.todo->completed;
+    const TimelineFace face = done ? TimelineFace::blockTitleDone : TimelineFace::blockTitle;
+    // As many title lines as fit whole, at least one (centred when the block is that small).
+    const double lineHeight = faceLineHeight(face);
+    const int fit = static_cast<int>((rect.bottom() - 2 - y) / lineHeight);
+    const int lines = std::clamp(fit, 1, std::max(1, look.titleLines));
+    if (fit < 1 && !look.showTimes)
+        y = rect.top() + (rect.height() - lineHeight) / 2;
     p.setPen(done ? palette.faint : palette.text);
-    paintText(p, QPointF(textLeft, y), itemTitle(item),
-              done ? TimelineFace::blockTitleDone : TimelineFace::blockTitle, textWidth, look.titleLines);
+    paintText(p, QPointF(textLeft, y), itemTitle(item), face, textWidth, lines);
     p.restore();
 }
 
