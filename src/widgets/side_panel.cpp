@@ -166,6 +166,8 @@ SidePanel::SidePanel(QWidget* parent)
             const auto to = m_nav.indexOf(row) + step;
             if (to >= 0 && to < m_nav.size())
                 m_nav[to]->setFocus(Qt::TabFocusReason);
+            else if (to == m_nav.size())
+                m_tree->focusCurrentRow();
         });
         m_nav.append(row);
         column->addWidget(row);
