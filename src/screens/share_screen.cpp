@@ -58,6 +58,13 @@ QString shareFailureText(std::exception_ptr failure)
 // How far the wheel must pull at the top of the list before it reloads.
 constexpr int kPullThreshold = 360;
 
+// A service call whose answer the page does not need: the reload after it shows the result.
+template<typename T>
+QCoro::Task<> withoutAnswer(QCoro::Task<T> call)
+{
+    co_await std::move(call);
+}
+
 // A bordered box with a bold title, a muted line under it, an optional action at the top
 // right and the content below.
 Card* makeCard(const QString& title, const QString& subtitle, QWidget* action)
@@ -118,6 +125,8 @@ ShareScreen::ShareScreen(AppContext app, QString title, std::optional<std::int64
     m_body->addWidget(spinnerPage);
     m_body->addWidget(m_errorPanel);
     m_body->addWidget(m_scroll);
+    if (Button* again = m_errorPanel->actionButton())
+        again->setKind(ButtonKind::filled);
     connect(m_errorPanel, &EmptyState::actionTriggered, this, &ShareScreen::reload);
 
     m_scroll->column()->setContentsMargins(16, 12, 16, 32);
@@ -287,11 +296,10 @@ QCoro::Task<> ShareScreen::_submit()
     const auto groupId = m_groupId;
     const auto taskId = m_taskId;
     QPointer<ShareScreen> self(this);
-    const Outcome outcome = co_await _run(
-        [=](ShareService& service) -> QCoro::Task<> {
-            co_await service.invite(access, groupId, address, taskId);
-        },
-        QStringLiteral("Shared with ") + address + QLatin1Char('.'));
+    // Named, not temporaries of the co_await expression: g++ 12 destroys those twice.
+    Action invite = [=](ShareService& service) { return withoutAnswer(service.invite(access, groupId, address, taskId)); };
+    std::optional<QString> done = QStringLiteral("Shared with ") + address + QLatin1Char('.');
+    const Outcome outcome = co_await _run(std::move(invite), std::move(done));
     // A refused or dropped invitation keeps the address so that it can be corrected or sent again.
     if (self && outcome == Outcome::done) {
         self->m_inviteField->setText({});
@@ -373,7 +381,7 @@ QWidget* ShareScreen::buildLinkCard()
         const auto groupId = m_groupId;
         const auto taskId = m_taskId;
         connect(action, &Button::clicked, this, [this, groupId, taskId] {
-            start([=](ShareService& service) -> QCoro::Task<> { co_await service.publish(groupId, taskId); },
+            start([=](ShareService& service) { return withoutAnswer(service.publish(groupId, taskId)); },
                   QStringLiteral("Public link created."));
         });
     } else {
@@ -381,7 +389,7 @@ QWidget* ShareScreen::buildLinkCard()
         action->setObjectName(QStringLiteral("shareTurnOff"));
         const std::int64_t id = link->id;
         connect(action, &Button::clicked, this, [this, id] {
-            start([id](ShareService& service) -> QCoro::Task<> { co_await service.unpublish(id); },
+            start([id](ShareService& service) { return service.unpublish(id); },
                   QStringLiteral("Public link switched off."));
         });
     }
@@ -435,7 +443,7 @@ QWidget* ShareScreen::buildLinkCard()
         finished->setObjectName(QStringLiteral("shareShowCompleted"));
         finished->setChecked(link->showCompleted);
         connect(finished, &SwitchRow::toggled, this, [this, id](bool on) {
-            start([id, on](ShareService& service) -> QCoro::Task<> { co_await service.setShowCompleted(id, on); });
+            start([id, on](ShareService& service) { return withoutAnswer(service.setShowCompleted(id, on)); });
         });
         content->addWidget(finished);
         m_changers << finished;
@@ -448,7 +456,7 @@ QWidget* ShareScreen::buildLinkCard()
     connect(reset, &Button::clicked, this, [this, id] {
         _ask(QStringLiteral("Reset the link?"),
              QStringLiteral("The current link stops working for everyone you sent it to."), QStringLiteral("Reset"),
-             [id](ShareService& service) -> QCoro::Task<> { co_await service.rotate(id); },
+             [id](ShareService& service) { return withoutAnswer(service.rotate(id)); },
              QStringLiteral("New link issued."));
     });
     content->addWidget(reset, 0, Qt::AlignLeft);
@@ -516,7 +524,7 @@ QWidget* ShareScreen::buildPersonRow(const Share& share)
         const QString chosen = access->itemData(index).toString();
         if (chosen == current)
             return;
-        start([id, chosen](ShareService& service) -> QCoro::Task<> { co_await service.setAccess(id, chosen); });
+        start([id, chosen](ShareService& service) { return withoutAnswer(service.setAccess(id, chosen)); });
     });
     row->addWidget(access);
     m_changers << access;
@@ -526,7 +534,7 @@ QWidget* ShareScreen::buildPersonRow(const Share& share)
     const QString who = sharing::personName(share);
     connect(remove, &IconButton::clicked, this, [this, id, who] {
         _ask(QStringLiteral("Remove ") + who + QLatin1Char('?'), QStringLiteral("They lose access straight away."),
-             QStringLiteral("Remove"), [id](ShareService& service) -> QCoro::Task<> { co_await service.revoke(id); },
+             QStringLiteral("Remove"), [id](ShareService& service) { return service.revoke(id); },
              QStringLiteral("Access removed."));
     });
     row->addWidget(remove);

@@ -8,6 +8,7 @@
 #include "ui/button.h"
 #include "ui/text_field.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -95,6 +96,10 @@ void AccountEditor::setError(std::optional<QString> error)
     m_error = std::move(error);
     m_errorLine->setText(m_error.value_or(QString()));
     m_errorLine->setVisible(m_error.has_value());
+    // The panel grows or shrinks with the line instead of squeezing the fields.
+    if (QLayout* layout = panel()->layout())
+        layout->invalidate();
+    relayout();
 }
 
 QCoro::Task<> AccountEditor::_save()
