@@ -99,7 +99,7 @@ TEST_F(SharingE2e, AGroupSharedByAddressIsAcceptedSeenChangedAndRevoked)
     const Todo task = awaitTask(kim->todos.createTodo(pack));
 
     const Share share = awaitTask(kim->shares.invite(QStringLiteral("read"), trip.id, ana->email(), std::nullopt));
-    EXPECT_TRUE(share.isInvited()) << share.status;
+    EXPECT_TRUE(share.isInvited()) << share.status.toStdString();
 
     // The invitation reaches the other account's task store; accepting it shows the group.
     awaitTask(ana->app.todos.load());

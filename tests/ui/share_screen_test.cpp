@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,29 @@ TEST_F(ShareScreenTest, RemovingAPersonAsksByName)
     settle();
     EXPECT_EQ(sent(QStringLiteral("DELETE /shares/6/")).size(), 1);
     EXPECT_EQ(toast(), QStringLiteral("Access removed."));
+}
+
+TEST_F(ShareScreenTest, EveryControlIsReachedByTab)
+{
+    serve(kThreePeople, kLink);
+    open();
+    find<Button>("shareTurnOff")->setFocus(Qt::TabFocusReason);
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 30; ++i) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const QList<QWidget*> wanted = {find<Button>("shareCopy"),
+                                    find<SwitchRow>("shareShowCompleted")->toggle(),
+                                    find<Button>("shareReset"),
+                                    find<TextField>("inviteField")->editor(),
+                                    find<SegmentedControl>("inviteAccess"),
+                                    find<Button>("inviteButton"),
+                                    find<QComboBox>("shareAccess"),
+                                    find<IconButton>("shareRemove"),
+                                    find<Button>("shareCopyInvite")};
+    for (QWidget* control : wanted)
+        EXPECT_TRUE(reached.contains(control)) << control->metaObject()->className();
 }
 
 TEST_F(ShareScreenTest, EscapeAndAltLeftLeaveThePage)
