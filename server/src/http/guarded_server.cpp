@@ -98,7 +98,8 @@ bool requestReady(std::string_view data)
         auto nl = head.find('\n');
         std::string_view line = head.substr(0, nl);
         head = nl == std::string_view::npos ? std::string_view() : head.substr(nl + 1);
-        if (startsWithNoCase(line, "transfer-encoding:")) {
+        // A client that waits for "100 Continue" sends no body before it is answered.
+        if (startsWithNoCase(line, "transfer-encoding:") || startsWithNoCase(line, "expect:")) {
             return true;
         }
         if (startsWithNoCase(line, "content-length:")) {
