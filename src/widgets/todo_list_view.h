@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "models/todo.h"
+
+#include <QDateTime>
+#include <QListView>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+class QTimer;
+
+namespace orvel {
+
+class Menu;
+class RingClock;
+class TodoListDelegate;
+class TodoListModel;
+
+// The task list: one painted card per task over a TodoListModel, with an optional header that
+// scrolls with the rows, keyboard and context-menu actions, swipe-to-delete and pull-to-refresh.
+// It decides nothing about tasks: every action is a signal for the screen to act on.
+class TodoListView : public QListView {
+    Q_OBJECT
+public:
+    // How far a row must travel, as a part of its width, for a swipe to delete on release.
+    static constexpr qreal swipeThreshold = 0.35;
+    // How far the list must be pulled past its top to refresh.
+    static constexpr int pullThreshold = 72;
+
+    explicit TodoListView(QWidget* parent = nullptr);
+    ~TodoListView() override;
+
+    // Moves to the new list row by row; keeps the current task and the scroll position.
+    void setTodos(const QList<Todo>& todos);
+    [[nodiscard]] const QList<Todo>& todos() const;
+
+    // Shown above the first row, scrolling with the rows; nullptr removes it. The view owns it.
+    void setHeaderWidget(QWidget* header);
+    [[nodiscard]] QWidget* headerWidget() const { return m_header; }
+
+    [[nodiscard]] std::optional<std::int64_t> currentTaskId() const;
+    void setCurrentTaskId(std::optional<std::int64_t> id);
+
+    // The progress ring at the top, shown until set false.
+    void setRefreshing(bool refreshing);
+    [[nodiscard]] bool isRefreshing() const { return m_refreshing; }
+
+    // The clock rows read for lateness; the local time unless set.
+    void setClock(std::function<QDateTime()> clock);
+
+    // The row's context menu at a global position; returns the open menu.
+    Menu* showContextMenu(std::int64_t taskId, const QPoint& globalPos);
+    // Shows a row partly swiped, as during a drag (offset negative: toward the leading edge).
+    void setSwipeOffset(std::int64_t taskId, qreal offset);
+
+    [[nodiscard]] QRect rowRect(std::int64_t taskId) const;
+    [[nodiscard]] QRect tickBoxRect(std::int64_t taskId) const;
+
+    [[nodiscard]] TodoListModel* todoModel() const { return m_model; }
+    [[nodiscard]] TodoListDelegate* todoDelegate() const { return m_delegate; }
+
+Q_SIGNALS:
+    void currentTaskChanged(std::optional<std::int64_t> id);
+    void openRequested(const orvel::Todo& todo);
+    void toggleRequested(const orvel::Todo& todo);
+    void deleteRequested(const orvel::Todo& todo);
+    void editRequested(const orvel::Todo& todo);
+    void refreshRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    enum class Drag { none, pending, swipe, pull };
+
+    [[nodiscard]] const Todo* todoAt(const QPoint& viewportPos) const;
+    [[nodiscard]] const Todo* currentTodo() const;
+    void syncHeaderHeight();
+    void relayout();
+    void finishSwipe();
+    void springBack();
+    void setPull(qreal distance);
+    void updateRow(std::int64_t taskId);
+
+    TodoListModel* m_model;
+    TodoListDelegate* m_delegate;
+    QPointer<QWidget> m_header;
+    std::optional<std::int64_t> m_lastReportedId;
+    std::optional<std::int64_t> m_hoveredId;
+
+    Drag m_drag = Drag::none;
+    QPoint m_pressPos;
+    std::optional<std::int64_t> m_pressId;
+    bool m_pressOnTick = false;
+    std::optional<std::int64_t> m_swipeId;
+    qreal m_swipeOffset = 0;
+    QVariantAnimation* m_spring;
+    QTimer* m_wheelSwipeEnd;
+    QTimer* m_wheelPullEnd;
+
+    qreal m_pull = 0;
+    bool m_refreshing = false;
+    RingClock* m_ring;
+};
+
+} // namespace orvel
