@@ -341,7 +341,7 @@ editor::Values TodoEditor::values() const
     return values;
 }
 
-Dialog* TodoEditor::discardQuestion() const { return m_question; }
+Dialog* TodoEditor::discardQuestion() const { return m_question && m_question->isOpen() ? m_question.data() : nullptr; }
 
 bool TodoEditor::hasChanges() const { return values() != m_initial; }
 
@@ -511,7 +511,7 @@ bool TodoEditor::confirmClose()
 
 void TodoEditor::askDiscard(std::function<void()> after)
 {
-    if (m_question)
+    if (m_question && m_question->isOpen())
         return;
     auto* question = new Dialog(this, QStringLiteral("Discard changes?"));
     question->setMessage(QStringLiteral("What you changed in this task has not been saved."));
