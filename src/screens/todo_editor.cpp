@@ -371,6 +371,21 @@ QSize TodoEditor::sizeHint() const
     return size;
 }
 
+int TodoEditor::heightForWidth(int width) const
+{
+    QLayout* outer = layout();
+    const int around = outer->hasHeightForWidth() ? outer->heightForWidth(width) : outer->sizeHint().height();
+    QLayout* inner = m_form->layout();
+    const int form = inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
+    return around - m_scroll->sizeHint().height() + form + 2;
+}
+
+void TodoEditor::reveal(QWidget* part)
+{
+    if (part && m_form->isAncestorOf(part))
+        m_scroll->ensureWidgetVisible(part, 0, 24);
+}
+
 void TodoEditor::setError(std::optional<QString> error)
 {
     m_error = std::move(error);

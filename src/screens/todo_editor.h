@@ -102,6 +102,10 @@ public:
     void takeInitialFocus();
 
     [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    // Scrolls the form so that part shows.
+    void reveal(QWidget* part);
 
 Q_SIGNALS:
     // A save went through and the sheet is closing.

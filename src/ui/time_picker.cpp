@@ -26,7 +26,14 @@ constexpr int rowHeight = 34;
 
 } // namespace
 
-QString systemClockFormat() { return QLocale::system().timeFormat(QLocale::ShortFormat); }
+QString systemClockFormat()
+{
+    // Some locales (C among them) keep seconds in their short format; a time of day here has none.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?ss?(\\.z+)?"));
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return format.trimmed();
+}
 
 QString clockText(QTime time, const QString& format) { return QLocale::system().toString(time, format); }
 

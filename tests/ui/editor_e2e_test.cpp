@@ -54,6 +54,7 @@ protected:
 
     void TearDown() override
     {
+        motion::setEnabled(true);
         WindowTest::TearDown();
         state.reset();
     }

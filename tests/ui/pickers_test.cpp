@@ -53,6 +53,12 @@ protected:
         sheet->open();
     }
 
+    void TearDown() override
+    {
+        motion::setEnabled(true);
+        WindowTest::TearDown();
+    }
+
     QPointer<BottomSheet> sheet;
     Button* button = nullptr;
 };

@@ -289,6 +289,7 @@ protected:
 
     void TearDown() override
     {
+        motion::setEnabled(true);
         WindowTest::TearDown();
         session.reset();
     }
