@@ -9,6 +9,14 @@ namespace orvel {
 
 namespace {
 
+constexpr std::chrono::milliseconds kDefaultRequestTimeout{30'000};
+
+std::chrono::milliseconds& overrideTimeout()
+{
+    static std::chrono::milliseconds timeout{0};
+    return timeout;
+}
+
 std::optional<QString>& overrideBase()
 {
     static std::optional<QString> base;
@@ -51,6 +59,22 @@ QString AppConfig::apiUrl()
 void AppConfig::setApiBase(const QString& base)
 {
     overrideBase() = trimmed(base);
+}
+
+std::chrono::milliseconds AppConfig::requestTimeout()
+{
+    if (overrideTimeout().count() > 0)
+        return overrideTimeout();
+    bool ok = false;
+    const qint64 ms = qEnvironmentVariable("ORVEL_REQUEST_TIMEOUT_MS").trimmed().toLongLong(&ok);
+    if (ok && ms > 0)
+        return std::chrono::milliseconds(ms);
+    return kDefaultRequestTimeout;
+}
+
+void AppConfig::setRequestTimeout(std::chrono::milliseconds timeout)
+{
+    overrideTimeout() = timeout;
 }
 
 std::optional<QString> AppConfig::checkBase(const QString& base)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace orvel {
@@ -19,6 +20,12 @@ public:
 
     // Overrides the base for this process (the command line's --api, tests).
     static void setApiBase(const QString& base);
+
+    // How long a request may go without a byte moving before it is given up: 30 s, or the
+    // milliseconds of ORVEL_REQUEST_TIMEOUT_MS (slow links, tests).
+    [[nodiscard]] static std::chrono::milliseconds requestTimeout();
+    // Overrides the timeout for this process; zero or less restores the default.
+    static void setRequestTimeout(std::chrono::milliseconds timeout);
 
     // Why a base cannot be used, or nothing when it can: it must be an absolute
     // https:// URL, or http:// on a loopback host.

@@ -9,20 +9,55 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace orvel {
 
 namespace {
 // Long enough for a widget process and a background run to finish their short writes.
 constexpr int kBusyTimeoutMs = 5000;
+
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 } // namespace
+
+bool SqliteConnection::makePrivateFolder(const QString& folder)
+{
+    if (QDir(folder).exists())
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, kOwnerOnlyFile | QFileDevice::ExeOwner);
+    return true;
+}
+
+void SqliteConnection::tightenFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        QFile::setPermissions(folder, kOwnerOnlyFile | QFileDevice::ExeOwner);
+}
+
+void SqliteConnection::makePrivateFile(const QString& path)
+{
+    // Made before SQLite opens it, so that it never exists with wider rights; SQLite gives
+    // the -wal and -shm files the rights of the database file.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(file) && QFile::permissions(file) != kOwnerOnlyFile)
+            QFile::setPermissions(file, kOwnerOnlyFile);
+    }
+}
 
 SqliteConnection::SqliteConnection(const QString& path)
     : m_path(path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!makePrivateFolder(folder)) {
         throw StoreError(QStringLiteral("Could not create the folder %1").arg(folder));
     }
+    makePrivateFile(path);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {

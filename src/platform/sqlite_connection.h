@@ -16,11 +16,16 @@ namespace orvel {
 // and prepared statements kept for the life of the connection. Failures throw StoreError.
 class SqliteConnection {
 public:
-    // Opens (and creates, with its folder) the database file.
+    // Opens (and creates, with its folder) the database file. The file and a folder made
+    // here are readable by their owner only, whatever the umask; an existing file (and its
+    // -wal and -shm companions) is tightened to that on open.
     explicit SqliteConnection(const QString& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Gives an existing folder to its owner alone (rwx------).
+    static void tightenFolder(const QString& folder);
 
     // Runs statements that take no parameters and return nothing of interest.
     void exec(const char* sql);
@@ -57,6 +62,8 @@ public:
     [[nodiscard]] QString path() const { return m_path; }
 
 private:
+    static bool makePrivateFolder(const QString& folder);
+    static void makePrivateFile(const QString& path);
     [[noreturn]] void fail(const QString& doing) const;
 
     QString m_path;

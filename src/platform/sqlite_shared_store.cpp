@@ -49,9 +49,22 @@ QString SqliteSharedStore::defaultPath()
         + QStringLiteral("/orvel/shared-store.sqlite3");
 }
 
+namespace {
+
+// The app's data folder holds task titles and reminder texts: its owner's alone, also when an
+// older version made it readable by everyone.
+QString privateDefaultPath()
+{
+    const QString path = SqliteSharedStore::defaultPath();
+    SqliteConnection::tightenFolder(QFileInfo(path).absolutePath());
+    return path;
+}
+
+} // namespace
+
 SqliteSharedStore& SqliteSharedStore::shared()
 {
-    static SqliteSharedStore store(defaultPath());
+    static SqliteSharedStore store(privateDefaultPath());
     return store;
 }
 

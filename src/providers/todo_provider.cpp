@@ -296,9 +296,10 @@ QCoro::Task<Todo> TodoProvider::editTodo(std::int64_t id, TodoChanges changes)
     co_return updated;
 }
 
-QCoro::Task<> TodoProvider::attach(std::int64_t todoId, QString filename, QByteArray bytes)
+QCoro::Task<> TodoProvider::attach(std::int64_t todoId, QString filename, QByteArray bytes,
+                                   ApiClient::UploadProgress progress)
 {
-    co_await m_todoService.attach(todoId, std::move(bytes), std::move(filename));
+    co_await m_todoService.attach(todoId, std::move(bytes), std::move(filename), std::move(progress));
     co_await load();
 }
 

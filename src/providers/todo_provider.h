@@ -7,6 +7,7 @@
 #include "models/category.h"
 #include "models/invitation.h"
 #include "models/todo.h"
+#include "services/api_client.h"
 #include "services/share_service.h"
 #include "services/todo_service.h"
 
@@ -102,7 +103,9 @@ public:
     QCoro::Task<Todo> addTodo(NewTodo todo);
     // Changes a task (never its completed flag: that is toggle()), then loads.
     QCoro::Task<Todo> editTodo(std::int64_t id, TodoChanges changes);
-    QCoro::Task<> attach(std::int64_t todoId, QString filename, QByteArray bytes);
+    // Uploads a file, then loads. progress hears the upload's bytes sent against its total.
+    QCoro::Task<> attach(std::int64_t todoId, QString filename, QByteArray bytes,
+                         ApiClient::UploadProgress progress = {});
     QCoro::Task<> removeAttachment(std::int64_t id);
     // The attachment's bytes; nothing is stored.
     QCoro::Task<QByteArray> downloadAttachment(Attachment attachment);

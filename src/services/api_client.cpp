@@ -24,6 +24,7 @@ namespace orvel {
 namespace {
 
 constexpr int kMaxRedirects = 5;
+const QString kTookTooLong = QStringLiteral("The server took too long to answer.");
 
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
@@ -223,6 +224,8 @@ QNetworkRequest ApiClient::_request(const QUrl& url, const Headers& headers) con
     QNetworkRequest request(url);
     // Redirects are ours to follow, so that the token never rides along to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A service that stops answering ends the call instead of holding it open for ever.
+    request.setTransferTimeout(static_cast<int>(AppConfig::requestTimeout().count()));
     for (const auto& [name, value] : headers) {
         if (name.compare("Authorization", Qt::CaseInsensitive) == 0 && !isOnApiOrigin(url))
             continue;
@@ -237,6 +240,9 @@ QCoro::Task<ApiClient::Response> ApiClient::_receive(QNetworkReply* raw)
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
+    // Nothing here aborts a reply: a cancelled one is the transfer timeout's doing.
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+        throw NetworkError(kTookTooLong);
     // Errors below 200 are the transport's own (refused, reset, TLS, proxy); the rest
     // mirror the HTTP status, which is decoded like any answer.
     if (!status.isValid() || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
@@ -343,7 +349,8 @@ QString ApiClient::_errorMessage(int status, const boost::json::value& body)
     return QStringLiteral("Something went wrong (HTTP %1).").arg(status);
 }
 
-QCoro::Task<boost::json::value> ApiClient::upload(QString path, QByteArray bytes, QString filename, bool retry)
+QCoro::Task<boost::json::value> ApiClient::upload(QString path, QByteArray bytes, QString filename, bool retry,
+                                                  UploadProgress progress)
 {
     _checkBase();
     Headers headers;
@@ -359,11 +366,17 @@ QCoro::Task<boost::json::value> ApiClient::upload(QString path, QByteArray bytes
     form->append(part);
     QNetworkReply* reply = m_http.post(_request(_uri(path), headers), form);
     form->setParent(reply);
+    if (progress)
+        connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) {
+            if (total > 0)
+                progress(sent, total);
+        });
     const Response response = co_await _receive(reply);
 
     if (response.status == 401 && retry && m_refresh) {
         if (co_await _refreshAccess())
-            co_return co_await upload(std::move(path), std::move(bytes), std::move(filename), false);
+            co_return co_await upload(std::move(path), std::move(bytes), std::move(filename), false,
+                                      std::move(progress));
     }
     co_return _decode(response);
 }

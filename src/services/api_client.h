@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -35,6 +36,8 @@ class ApiClient : public QObject {
 
 public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
+    // Bytes of the request body sent so far against its total, as an upload goes out.
+    using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
 
     // One answer before decoding.
     struct Response {
@@ -67,8 +70,10 @@ public:
     QCoro::Task<boost::json::value> patch(QString path, boost::json::object body);
     // The DELETE call; "delete" is a keyword. Null for an empty answer.
     QCoro::Task<boost::json::value> del(QString path);
-    // A multipart form with one part "file" (application/octet-stream).
-    QCoro::Task<boost::json::value> upload(QString path, QByteArray bytes, QString filename, bool retry = true);
+    // A multipart form with one part "file" (application/octet-stream). progress, when given,
+    // hears how far the body has gone out (again from zero if the call is retried).
+    QCoro::Task<boost::json::value> upload(QString path, QByteArray bytes, QString filename, bool retry = true,
+                                           UploadProgress progress = {});
     // The raw body of an absolute URL; the token goes along only on the service's origin.
     QCoro::Task<QByteArray> fetchBytes(QUrl url, bool retry = true);
 

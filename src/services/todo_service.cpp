@@ -125,10 +125,13 @@ QCoro::Task<> TodoService::deleteTodo(std::int64_t todoId)
     co_await m_api.del(QStringLiteral("/todos/") + id(todoId) + QStringLiteral("/"));
 }
 
-QCoro::Task<Attachment> TodoService::attach(std::int64_t todoId, QByteArray bytes, QString filename)
+QCoro::Task<Attachment> TodoService::attach(std::int64_t todoId, QByteArray bytes, QString filename,
+                                           ApiClient::UploadProgress progress)
 {
-    co_return Attachment::fromJson(co_await m_api.upload(
-        QStringLiteral("/todos/") + id(todoId) + QStringLiteral("/attachments/"), std::move(bytes), std::move(filename)));
+    co_return Attachment::fromJson(co_await m_api.upload(QStringLiteral("/todos/") + id(todoId)
+                                                             + QStringLiteral("/attachments/"),
+                                                         std::move(bytes), std::move(filename), true,
+                                                         std::move(progress)));
 }
 
 QCoro::Task<> TodoService::removeAttachment(std::int64_t attachmentId)

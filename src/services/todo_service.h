@@ -6,6 +6,7 @@
 #include "models/calendar_event.h"
 #include "models/category.h"
 #include "models/todo.h"
+#include "services/api_client.h"
 
 #include <QCoro/QCoroTask>
 #include <boost/json/array.hpp>
@@ -20,8 +21,6 @@
 #include <optional>
 
 namespace orvel {
-
-class ApiClient;
 
 // A task to create; every field goes out, absent ones as null.
 struct NewTodo {
@@ -68,7 +67,9 @@ public:
     QCoro::Task<Todo> createTodo(NewTodo todo);
     QCoro::Task<Todo> updateTodo(std::int64_t id, TodoChanges changes);
     QCoro::Task<> deleteTodo(std::int64_t id);
-    QCoro::Task<Attachment> attach(std::int64_t todoId, QByteArray bytes, QString filename);
+    // progress hears the upload's bytes sent against its total.
+    QCoro::Task<Attachment> attach(std::int64_t todoId, QByteArray bytes, QString filename,
+                                   ApiClient::UploadProgress progress = {});
     QCoro::Task<> removeAttachment(std::int64_t id);
     QCoro::Task<QByteArray> downloadAttachment(Attachment attachment);
 

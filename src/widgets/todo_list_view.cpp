@@ -490,9 +490,6 @@ void TodoListView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     if (!(event->buttons() & Qt::LeftButton) || m_drag == Drag::none) {
-        const Todo* todo = todoAt(pos);
-        const std::optional<std::int64_t> id = todo ? std::optional(todo->id) : std::nullopt;
-        static_cast<void>(id);
         QListView::mouseMoveEvent(event);
         return;
     }
@@ -508,6 +505,13 @@ void TodoListView::mouseMoveEvent(QMouseEvent* event)
             }
         } else if (dy > dragStart && dy > std::abs(dx) && atTop && !m_refreshing) {
             m_drag = Drag::pull;
+            m_delegate->setPressedTask(std::nullopt);
+            if (m_pressId)
+                updateRow(*m_pressId);
+        }
+        // A drag that is neither a swipe nor a pull is no click either.
+        if (m_drag == Drag::pending && (std::abs(dx) > dragStart || std::abs(dy) > dragStart)) {
+            m_drag = Drag::cancelled;
             m_delegate->setPressedTask(std::nullopt);
             if (m_pressId)
                 updateRow(*m_pressId);
@@ -548,6 +552,7 @@ void TodoListView::mouseReleaseEvent(QMouseEvent* event)
         }
         return;
     case Drag::none:
+    case Drag::cancelled:
         return;
     case Drag::pending:
         break;
@@ -640,16 +645,6 @@ void TodoListView::focusInEvent(QFocusEvent* event)
     m_delegate->setKeyboardFocus(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
                                  || reason == Qt::ShortcutFocusReason);
     QListView::focusInEvent(event);
-}
-
-void TodoListView::focusOutEvent(QFocusEvent* event)
-{
-    QListView::focusOutEvent(event);
-}
-
-void TodoListView::leaveEvent(QEvent* event)
-{
-    QListView::leaveEvent(event);
 }
 
 bool TodoListView::viewportEvent(QEvent* event)

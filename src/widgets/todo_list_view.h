@@ -84,15 +84,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
-    enum class Drag { none, pending, swipe, pull };
+    enum class Drag { none, pending, swipe, pull, cancelled };
 
     [[nodiscard]] const Todo* todoAt(const QPoint& viewportPos) const;
     [[nodiscard]] const Todo* currentTodo() const;

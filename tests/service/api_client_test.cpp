@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
+#include "config/app_config.h"
 #include "platform/memory_secure_store.h"
 #include "services/api_client.h"
 #include "services/api_exception.h"
@@ -165,6 +166,23 @@ TEST_F(ApiClientTest, AnswersThatAreNotJsonOrNeverArriveAreNetworkErrors)
 
     peer.setHandler([](const RecordedRequest&) { return CannedResponse::closeConnection(); });
     EXPECT_THROW(awaitTask(client.get(QStringLiteral("/todos/"))), NetworkError);
+}
+
+TEST_F(ApiClientTest, AServiceThatStopsAnsweringEndsTheCallWithATimeout)
+{
+    AppConfig::setRequestTimeout(std::chrono::milliseconds(300));
+    peer.hold();
+    try {
+        awaitTask(client.get(QStringLiteral("/todos/")), std::chrono::seconds(10));
+        ADD_FAILURE() << "a call without an answer ended without an error";
+    } catch (const NetworkError& error) {
+        EXPECT_STREQ(error.what(), "The server took too long to answer.");
+    }
+    AppConfig::setRequestTimeout(std::chrono::milliseconds(0));
+    peer.release();
+
+    // The default applies again once the override is gone.
+    EXPECT_EQ(AppConfig::requestTimeout(), std::chrono::milliseconds(30'000));
 }
 
 TEST_F(ApiClientTest, BodyTextIsDecodedByTheDeclaredCharset)

@@ -3,11 +3,15 @@
 #include "platform/memory_shared_store.h"
 #include "platform/sqlite_shared_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <thread>
@@ -22,7 +26,62 @@ QString storePath(const QTemporaryDir& dir)
     return dir.filePath(QStringLiteral("data/shared.sqlite3"));
 }
 
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 0777);
+}
+
+// Sets the process umask for the life of the guard.
+class UmaskGuard {
+public:
+    explicit UmaskGuard(mode_t mask) : m_old(::umask(mask)) {}
+    ~UmaskGuard() { ::umask(m_old); }
+    UmaskGuard(const UmaskGuard&) = delete;
+    UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+private:
+    mode_t m_old;
+};
+
 } // namespace
+
+TEST(SqliteSharedStore, TheFileItsCompanionsAndANewFolderAreTheOwnersAloneWhateverTheUmask)
+{
+    QTemporaryDir dir;
+    const UmaskGuard open(0);
+    {
+        SqliteSharedStore store(storePath(dir));
+        store.write(QStringLiteral("title"), QStringLiteral("Call the bank"));
+        EXPECT_EQ(modeOf(storePath(dir) + QStringLiteral("-wal")), 0600);
+    }
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data"))), 0700);
+    EXPECT_EQ(modeOf(storePath(dir)), 0600);
+}
+
+TEST(SqliteSharedStore, AWideOpenFileFromBeforeIsTightenedOnOpen)
+{
+    QTemporaryDir dir;
+    {
+        SqliteSharedStore store(storePath(dir));
+        store.write(QStringLiteral("title"), QStringLiteral("Call the bank"));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(storePath(dir)).constData(), 0644), 0);
+
+    SqliteSharedStore store(storePath(dir));
+    EXPECT_EQ(modeOf(storePath(dir)), 0600);
+    EXPECT_EQ(store.readText(QStringLiteral("title")), QStringLiteral("Call the bank"));
+}
+
+TEST(TestProgram, WritesItsAppDataIntoAFolderOfItsOwn)
+{
+    // Running the tests must never touch the developer's own app data.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    EXPECT_TRUE(data.startsWith(QDir::tempPath())) << data.toStdString();
+    EXPECT_NE(SqliteSharedStore::defaultPath().indexOf(QStringLiteral("/orvel-test-")), -1);
+}
 
 TEST(SqliteSharedStore, KeepsEachTypeAndReadsMissingKeysAsAbsent)
 {

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+// The task list must open and scroll long lists inside a frame: a new list of N tasks set on a
+// fresh view plus one full paint of a 1280x800 viewport, then one page of scrolling, then a
+// poll that changes one task. Offscreen; run with TZ set and --benchmark_repetitions for medians.
+
+#include "theme/palette_context.h"
+#include "theme/typography.h"
+#include "widgets/todo_list_view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+
+#include <memory>
+#include <random>
+
+using namespace orvel;
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 6), QTime(10, 0), Qt::LocalTime);
+
+// Tasks as a busy account holds them: most dated, some late or done, groups, estimates, notes.
+QList<Todo> makeTodos(int count)
+{
+    std::mt19937 rng(7);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    const char* groups[] = {"Work", "Home", "Family", "Errands with a rather long group name"};
+    const char* colours[] = {"#6366f1", "#f59e0b", "#f43f5e", "#14b8a6"};
+    QList<Todo> todos;
+    todos.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Todo t;
+        t.id = i + 1;
+        t.title = QStringLiteral("Task %1: call back about the estimate for the kitchen").arg(i + 1);
+        t.priority = pick(1, 3);
+        t.priorityLabel = t.priority == 3 ? QStringLiteral("High")
+            : t.priority == 2             ? QStringLiteral("Medium")
+                                          : QStringLiteral("Low");
+        if (pick(0, 9) > 1) {
+            t.dueDate = now.date().addDays(pick(-5, 30));
+            if (pick(0, 1))
+                t.dueTime = QStringLiteral("%1:30:00").arg(pick(8, 18), 2, 10, QLatin1Char('0'));
+        }
+        if (pick(0, 2) == 0)
+            t.estimatedMinutes = 15 * pick(1, 12);
+        if (pick(0, 3) > 0) {
+            const int g = pick(0, 3);
+            t.categoryName = QString::fromUtf8(groups[g]);
+            t.categoryColor = QString::fromUtf8(colours[g]);
+        }
+        if (pick(0, 4) == 0)
+            t.notes = QStringLiteral("Some notes");
+        t.completed = pick(0, 5) == 0;
+        if (pick(0, 9) == 0) {
+            t.access = QStringLiteral("read");
+            t.ownerName = QStringLiteral("Maya");
+        }
+        todos.append(t);
+    }
+    return todos;
+}
+
+std::unique_ptr<TodoListView> makeView()
+{
+    auto view = std::make_unique<TodoListView>();
+    view->setClock([] { return now; });
+    view->resize(1280, 800);
+    view->show();
+    QApplication::processEvents();
+    return view;
+}
+
+void paint(TodoListView& view, QImage& image)
+{
+    view.viewport()->render(&image);
+}
+
+void BM_OpenAndPaint(benchmark::State& state)
+{
+    const QList<Todo> todos = makeTodos(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeView();
+        QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        state.ResumeTiming();
+        view->setTodos(todos);
+        paint(*view, image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenAndPaint)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollOnePage(benchmark::State& state)
+{
+    auto view = makeView();
+    view->setTodos(makeTodos(static_cast<int>(state.range(0))));
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    paint(*view, image);
+    // Let the batched layout of a long list finish, as it does while the user looks at the top.
+    for (int i = 0; i < 1000 && view->verticalScrollBar()->maximum() < 100 * view->viewport()->height(); ++i)
+        QApplication::processEvents();
+    QScrollBar* bar = view->verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        paint(*view, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ScrollOnePage)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void BM_PollChangesOneTask(benchmark::State& state)
+{
+    auto view = makeView();
+    QList<Todo> todos = makeTodos(static_cast<int>(state.range(0)));
+    view->setTodos(todos);
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    paint(*view, image);
+    int flip = 0;
+    for (auto _ : state) {
+        todos[3].completed = (++flip % 2) == 0;
+        view->setTodos(todos);
+        paint(*view, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PollChangesOneTask)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ensureFontsLoaded();
+    PaletteContext::instance().publish(AppPalette::light(), 0.0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

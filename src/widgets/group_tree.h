@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "models/category.h"
+#include "models/todo.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace orvel {
+
+class GroupRow;
+class TextLabel;
+
+// One visible row of the group tree.
+struct GroupNode {
+    Category group;
+    int depth = 0;
+    // The group's own task count plus the totals of all its sub-groups, folded or not.
+    int total = 0;
+    bool hasChildren = false;
+    // False when the group is folded (its sub-groups are then not listed).
+    bool expanded = true;
+
+    bool operator==(const GroupNode&) const = default;
+};
+
+// The rows of the tree, depth first: the user's own groups, then the groups shared with the
+// user. Each section is a tree of its own, so a shared sub-group whose shared parent is present
+// is listed under it and folds like an own group.
+struct GroupTreeModel {
+    QList<GroupNode> own;
+    QList<GroupNode> shared;
+
+    bool operator==(const GroupTreeModel&) const = default;
+};
+
+// Roots and siblings in name order (lower-cased, code by code). A group whose parent is not
+// among groups is a root; groups on a parent loop (and their sub-groups) are left out. Counts
+// are the service's per-group counts, because the store holds only the selected group's tasks.
+[[nodiscard]] GroupTreeModel buildGroupTree(const QList<Category>& groups, const QList<std::int64_t>& collapsed);
+// The same; todos are not read (see above).
+[[nodiscard]] GroupTreeModel buildGroupTree(const QList<Category>& groups, const QList<Todo>& todos,
+                                            const QList<std::int64_t>& collapsed);
+
+// Colours of a selected row: pale teal with teal ink in the light theme, a teal wash with
+// light teal ink in the dark one.
+struct SelectionTones {
+    QColor fill;
+    QColor ink;      // the label and count of a selected group row, the "All groups" icon
+    QColor darkInk;  // the label of a selected navigation row
+    QColor pill;     // the count pill of a selected navigation row
+};
+[[nodiscard]] SelectionTones selectionTones();
+
+// The scrolling list of groups: optionally an "All groups" row, the own tree, and the
+// "SHARED WITH ME" section. Rows are buttons: a click picks, the chevron (or Left/Right) folds,
+// a long press or a right click (or the Menu key) asks to manage the group. Up/Down move
+// between rows; the focused row keeps its focus across setState.
+class GroupTree : public QWidget {
+    Q_OBJECT
+public:
+    explicit GroupTree(QWidget* parent = nullptr);
+
+    // todos are not read (counts come from the groups); they are taken so that every view
+    // of the store is fed alike.
+    void setState(const QList<Category>& groups, const QList<Todo>& todos, std::optional<std::int64_t> selected,
+                  const QList<std::int64_t>& collapsed, bool withAllRow);
+
+    [[nodiscard]] const GroupTreeModel& model() const { return m_model; }
+    // The row of a group, or of "All groups" for nothing; null when it is not listed.
+    [[nodiscard]] QWidget* rowFor(std::optional<std::int64_t> id) const;
+
+    // The row of the selected group (or "All groups"), else the first row; null without rows.
+    [[nodiscard]] QWidget* currentRow() const;
+    // Gives the keyboard focus to currentRow(); false when there is no row.
+    bool focusCurrentRow();
+
+    // How long a press must last to count as a long press.
+    static void setLongPressMs(int ms);
+    [[nodiscard]] static int longPressMs();
+
+Q_SIGNALS:
+    void picked(std::optional<std::int64_t> id);
+    void toggled(std::int64_t id);
+    void manageRequested(const orvel::Category& group);
+
+private:
+    void rebuild();
+    void moveFocus(GroupRow* from, int step);
+    void focusParent(GroupRow* from);
+    [[nodiscard]] QList<GroupRow*> orderedRows() const;
+
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_column;
+    TextLabel* m_empty;
+    TextLabel* m_sharedHeading;
+    GroupRow* m_allRow;
+    QHash<std::int64_t, GroupRow*> m_rows;
+    GroupTreeModel m_model;
+    std::optional<std::int64_t> m_selected;
+    bool m_withAllRow = false;
+};
+
+} // namespace orvel
