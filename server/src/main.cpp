@@ -57,6 +57,9 @@ int serve(const ServeOptions &options)
     std::signal(SIGPIPE, SIG_IGN);
 
     ServerApp app(options);
+    if (auto warning = app.db().exposureWarning()) {
+        std::fprintf(stderr, "orvel-server: %s\n", warning->c_str());
+    }
     if (options.seedDemo) {
         for (const auto &account : seedDemo(app.db(), options.demoPassword, epochNow())) {
             if (account.created) {

@@ -342,12 +342,15 @@ QCoro::Task<> AttachmentList::_add()
     TodoProvider* todos = self->m_app.todos;
     const std::int64_t todoId = self->currentTodo().id;
     const QString name = file->name;
+    // A named callback, not a temporary inside the co_await: g++ 12 destroys such temporaries
+    // twice, and this one holds a QPointer.
+    ApiClient::UploadProgress progress = [self](qint64 sent, qint64 total) {
+        if (self)
+            self->setProgress(sent, total);
+    };
     std::exception_ptr failure;
     try {
-        co_await todos->attach(todoId, name, std::move(file->bytes), [self](qint64 sent, qint64 total) {
-            if (self)
-                self->setProgress(sent, total);
-        });
+        co_await todos->attach(todoId, name, std::move(file->bytes), std::move(progress));
     } catch (...) {
         failure = std::current_exception();
     }

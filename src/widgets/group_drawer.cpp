@@ -3,7 +3,6 @@
 #include "widgets/group_drawer.h"
 
 #include "theme/text_label.h"
-#include "theme/tones.h"
 #include "ui/icon_button.h"
 #include "widgets/group_tree.h"
 
@@ -25,7 +24,7 @@ GroupDrawer::GroupDrawer(QWidget* anywhere) : SideDrawer(anywhere), m_tree(new G
     auto* title = new TextLabel(QStringLiteral("Groups"), TextStyle::headline);
     head->addWidget(title, 1);
     auto* add = new IconButton(QStringLiteral("add"), QStringLiteral("New group"));
-    add->setTint(QColor::fromRgba(tone::deepTeal));
+    add->setTint(PaletteRole::accent);
     head->addWidget(add);
     column->addLayout(head);
     column->addSpacing(10);

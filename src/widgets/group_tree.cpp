@@ -548,6 +548,10 @@ void GroupTree::moveFocus(GroupRow* from, int step)
     const auto at = rows.indexOf(from);
     if (at < 0)
         return;
+    if (at == 0 && step < 0) {
+        Q_EMIT leftAtTop();
+        return;
+    }
     const auto to = std::clamp<qsizetype>(at + step, 0, rows.size() - 1);
     rows[to]->setFocus(Qt::TabFocusReason);
     m_scroll->ensureWidgetVisible(rows[to], 0, 4);

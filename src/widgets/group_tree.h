@@ -93,6 +93,8 @@ Q_SIGNALS:
     void picked(std::optional<std::int64_t> id);
     void toggled(std::int64_t id);
     void manageRequested(const orvel::Category& group);
+    // Up was pressed on the first row: whatever stands above the tree may take the focus.
+    void leftAtTop();
 
 private:
     void rebuild();

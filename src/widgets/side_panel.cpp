@@ -218,6 +218,7 @@ SidePanel::SidePanel(QWidget* parent)
     connect(m_tree, &GroupTree::picked, this, &SidePanel::groupPicked);
     connect(m_tree, &GroupTree::toggled, this, &SidePanel::groupToggled);
     connect(m_tree, &GroupTree::manageRequested, this, &SidePanel::manageRequested);
+    connect(m_tree, &GroupTree::leftAtTop, this, [this] { m_nav.last()->setFocus(Qt::TabFocusReason); });
     setState({});
 }
 

@@ -222,6 +222,13 @@ TEST_F(GroupWidgetsTest, SidePanelSelectsTheFilterAndOnlyAllTasksLeavesTheGroup)
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0][0].value<std::optional<std::int64_t>>(), std::nullopt);
 
+    // Up and Down walk from the filters into the groups and back.
+    panel->navRow(TodoFilter::completed)->setFocus();
+    QTest::keyClick(panel->navRow(TodoFilter::completed), Qt::Key_Down);
+    EXPECT_TRUE(panel->tree()->rowFor(3)->hasFocus());
+    QTest::keyClick(panel->tree()->rowFor(3), Qt::Key_Up);
+    EXPECT_TRUE(panel->navRow(TodoFilter::completed)->hasFocus());
+
     QSignalSpy add(panel, &SidePanel::addGroupRequested);
     QSignalSpy settings(panel, &SidePanel::settingsRequested);
     QSignalSpy logout(panel, &SidePanel::logoutRequested);
