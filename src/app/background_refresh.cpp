@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "app/background_refresh.h"
 
-#include "platform/keychain_secure_store.h"
+#include "platform/file_secure_store.h"
+#include "platform/token_store.h"
 #include "platform/xdg_integration.h"
 #include "services/api_client.h"
 #include "services/notification_service.h"
@@ -43,8 +44,14 @@ void _initBackgroundRefresh()
 
 QCoro::Task<bool> callbackDispatcher()
 {
-    KeychainSecureStore secrets;
-    co_return co_await backgroundRefresh(secrets, WidgetService::instance(), NotificationService::instance());
+    TokenStore tokens;
+    try {
+        tokens = chooseTokenStore();
+    } catch (const TokenFileError& error) {
+        qDebug().noquote() << QStringLiteral("Background refresh skipped: ") + error.message();
+        co_return true;
+    }
+    co_return co_await backgroundRefresh(*tokens.store, WidgetService::instance(), NotificationService::instance());
 }
 
 QCoro::Task<bool> backgroundRefresh(SecureStore& secrets, WidgetService& widget,

@@ -179,6 +179,21 @@ void addPlannerPages(Gallery& gallery)
             return view;
         });
     });
+    gallery.addPage(QStringLiteral("planner-immersive"), [](GalleryStage&) {
+        return plannerPage(false, [](FixtureSession& session, ImmersiveScreen::Clock clock) -> QWidget* {
+            auto* screen = new ImmersiveScreen(session.app(), false);
+            screen->setClock(std::move(clock));
+            return screen;
+        });
+    });
+    gallery.addPage(QStringLiteral("planner-immersive-day"), [](GalleryStage& stage) {
+        return plannerPage(true, [&stage](FixtureSession& session, ImmersiveScreen::Clock clock) -> QWidget* {
+            auto* screen = new ImmersiveScreen(session.app(), true);
+            screen->setClock(std::move(clock));
+            stage.afterShown([screen] { screen->setControlsVisible(false, false); });
+            return screen;
+        });
+    });
     gallery.addPage(QStringLiteral("planner-narrow-day"), [](GalleryStage&) {
         return plannerPage(true, [](FixtureSession& session, WeekView::Clock clock) -> QWidget* {
             auto* view = new WeekView(session.app());

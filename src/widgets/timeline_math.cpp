@@ -130,6 +130,35 @@ HourBounds gridBounds(const WeekPlan& plan)
     return bounds;
 }
 
+std::optional<double> immersiveNowY(const QDateTime& anchor, int spanDays, const QDateTime& now,
+                                    const HourBounds& bounds, double hourHeight)
+{
+    const QDate first = anchor.date();
+    if (now.date() < first || now.date() >= first.addDays(spanDays))
+        return std::nullopt;
+    const int m = minuteOfDay(now);
+    if (m < bounds.startHour * 60 || m > bounds.endHour * 60)
+        return std::nullopt;
+    return (m - bounds.startHour * 60) / 60.0 * hourHeight;
+}
+
+double clampOffset(double offset, double areaHeight, double gridHeight)
+{
+    return std::clamp(offset, 0.0, std::max(0.0, gridHeight - areaHeight));
+}
+
+double followOffset(double nowY, double areaHeight, double gridHeight)
+{
+    return clampOffset(nowY - 0.42 * areaHeight, areaHeight, gridHeight);
+}
+
+QDateTime switchSpanAnchor(const QDateTime& anchor, bool toDay, const QDateTime& now, int weekStartsOn)
+{
+    const int shownDays = toDay ? 7 : 1;
+    const bool nowShown = now.date() >= anchor.date() && now.date() < anchor.date().addDays(shownDays);
+    return planStartFor(nowShown ? now : anchor, toDay, weekStartsOn);
+}
+
 QDateTime planStartFor(const QDateTime& moment, bool dayPlanner, int weekStartsOn)
 {
     if (dayPlanner)

@@ -89,6 +89,18 @@ struct HourBounds {
 };
 [[nodiscard]] HourBounds gridBounds(const WeekPlan& plan);
 
+// Where now lies in an immersive grid showing spanDays calendar days from anchor and the hours
+// of bounds: none outside the days or the hours, else px below the top of the first hour.
+[[nodiscard]] std::optional<double> immersiveNowY(const QDateTime& anchor, int spanDays, const QDateTime& now,
+                                                  const HourBounds& bounds, double hourHeight);
+// An offset held within 0 and the overflow of a grid gridHeight tall in an area areaHeight tall.
+[[nodiscard]] double clampOffset(double offset, double areaHeight, double gridHeight);
+// The offset that keeps the now line 42 % of the way down the area.
+[[nodiscard]] double followOffset(double nowY, double areaHeight, double gridHeight);
+// The first shown day after switching the immersive span to a day (toDay) or a week: today
+// when now lies within the span shown before, else the old span's own day or week.
+[[nodiscard]] QDateTime switchSpanAnchor(const QDateTime& anchor, bool toDay, const QDateTime& now, int weekStartsOn);
+
 // The local midnight of the first shown day for a moment: its own day in the day planner,
 // else the start of its week.
 [[nodiscard]] QDateTime planStartFor(const QDateTime& moment, bool dayPlanner, int weekStartsOn);

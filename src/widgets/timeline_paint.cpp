@@ -107,6 +107,24 @@ QColor chipColour(const PlacedTask& item, const QDateTime& now)
     return QColor::fromRgba(item.todo->categoryColorValue());
 }
 
+bool allDayCompact(double cellWidth)
+{
+    return cellWidth < 88;
+}
+
+QRectF allDayChipRect(double cellLeft, double cellWidth, int index)
+{
+    // The cell's own line at its left, then 4 px / 3 px of margin.
+    const double left = cellLeft + 1 + 4;
+    const double width = cellWidth - 1 - 8;
+    constexpr double gap = 3;
+    if (allDayCompact(cellWidth)) {
+        const int perRow = std::max(1, static_cast<int>((width + gap) / (10 + gap)));
+        return {left + (index % perRow) * (10 + gap), 3.0 + (index / perRow) * (10 + gap), 10, 10};
+    }
+    return {left, 3.0 + index * (19 + gap), width, 19};
+}
+
 TimelinePainter& TimelinePainter::shared()
 {
     static TimelinePainter painter;

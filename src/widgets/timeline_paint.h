@@ -59,6 +59,11 @@ struct BlockLook {
     std::optional<QString> times;
 };
 
+// Where chip index sits in an all-day cell: compact dots flowing in rows when the cell is
+// narrower than 88 px, else full-width chips one under another, 3 px apart.
+[[nodiscard]] bool allDayCompact(double cellWidth);
+[[nodiscard]] QRectF allDayChipRect(double cellLeft, double cellWidth, int index);
+
 class TimelinePainter {
 public:
     // The one painter of the application's timelines (caches are shared by every grid).

@@ -37,8 +37,6 @@ constexpr int kUndatedWidth = 190;
 constexpr int kLongPressMs = 500;
 // A plain mouse drag starts after this many pixels; less is a click.
 constexpr int kDragThreshold = 6;
-constexpr int kChipHeight = 19;
-constexpr int kChipGap = 3;
 
 QColor focusColour()
 {
@@ -682,18 +680,12 @@ std::optional<int> WeekGrid::blockAt(const QPointF& viewportPos) const
 
 bool WeekGrid::chipsCompact() const
 {
-    return columnWidth() < 88;
+    return allDayCompact(columnWidth());
 }
 
 QRectF WeekGrid::chipRect(int day, int index) const
 {
-    const double left = columnLeft(day) + 1 + 4;
-    const double width = columnWidth() - 1 - 8;
-    if (chipsCompact()) {
-        const int perRow = std::max(1, static_cast<int>((width + kChipGap) / (10 + kChipGap)));
-        return {left + (index % perRow) * (10 + kChipGap), 3.0 + (index / perRow) * (10 + kChipGap), 10, 10};
-    }
-    return {left, 3.0 + index * (kChipHeight + kChipGap), width, static_cast<double>(kChipHeight)};
+    return allDayChipRect(columnLeft(day), columnWidth(), index);
 }
 
 std::optional<int> WeekGrid::chipAt(const QPointF& pos) const

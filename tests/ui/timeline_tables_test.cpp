@@ -171,3 +171,33 @@ TEST(TimelineTables, WeekToDayKeepsTheWeeksFirstDay)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TimelineTables, ImmersiveFollowsTheClockWithinTheShownSpan)
+{
+    const HourBounds bounds{8, 18};
+    const QDateTime noon(QDate(2025, 3, 5), QTime(12, 0));
+    const auto y = immersiveNowY(kMonday, 7, noon, bounds, 64);
+    ASSERT_TRUE(y.has_value());
+    EXPECT_DOUBLE_EQ(*y, 256);
+    EXPECT_DOUBLE_EQ(followOffset(*y, 500, 10 * 64), 46);
+    EXPECT_EQ(immersiveNowY(kMonday, 7, QDateTime(QDate(2025, 3, 5), QTime(7, 0)), bounds, 64), std::nullopt);
+    EXPECT_EQ(immersiveNowY(kMonday.addDays(7), 7, noon, bounds, 64), std::nullopt);
+    EXPECT_EQ(immersiveNowY(kMonday, 1, noon, bounds, 64), std::nullopt);
+    EXPECT_DOUBLE_EQ(clampOffset(-20, 500, 640), 0);
+    EXPECT_DOUBLE_EQ(clampOffset(400, 500, 640), 140);
+}
+
+TEST(TimelineTables, SwitchingTheImmersiveSpan)
+{
+    const QDateTime now(QDate(2025, 3, 5), QTime(12, 0));
+    // From the current week "Day" shows today; from another week its first day.
+    EXPECT_EQ(switchSpanAnchor(kMonday, true, now, 1), QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(switchSpanAnchor(kMonday.addDays(7), true, now, 1), kMonday.addDays(7));
+    // "Week" shows the week of the day that was shown.
+    EXPECT_EQ(switchSpanAnchor(QDateTime(QDate(2025, 3, 13), QTime(0, 0)), false, now, 1), kMonday.addDays(7));
+    EXPECT_EQ(switchSpanAnchor(QDateTime(QDate(2025, 3, 5), QTime(0, 0)), false, now, 1), kMonday);
+}
+
+} // namespace
