@@ -180,11 +180,13 @@ TaskDetail::TaskDetail(AppContext app, Todo todo, std::function<void()> onClose,
     column->addSpacing(8);
     column->addWidget(m_files);
 
-    column->addSpacing(18);
-    column->addWidget(new Divider);
-    column->addSpacing(14);
+    // The divider and the buttons under it, hidden together when no action is allowed.
     auto* actionHost = new QWidget;
-    actionHost->setLayout(m_actions);
+    auto* actionColumn = new QVBoxLayout(actionHost);
+    actionColumn->setContentsMargins(0, 18, 0, 0);
+    actionColumn->setSpacing(14);
+    actionColumn->addWidget(new Divider);
+    actionColumn->addLayout(m_actions);
     column->addWidget(actionHost);
 
     connect(m_close, &IconButton::clicked, this, &TaskDetail::close_);
