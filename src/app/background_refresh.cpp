@@ -15,6 +15,7 @@
 #include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -34,12 +35,42 @@ bool networkKnownDown()
     return QNetworkInformation::instance()->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
+QString agentLockPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/orvel-agent.lock");
+}
+
+// Starts the agent for this desktop session unless one runs already, so that reminders work
+// from the first sign-in, without waiting for the next login to the desktop.
+void startSessionAgent(const QString& program)
+{
+    {
+        QLockFile probe(agentLockPath());
+        probe.setStaleLockTime(0);
+        if (!probe.tryLock(0))
+            return;
+    }
+    // The agent outlives this window: it must not hold the terminal's pipes open.
+    QProcess agent;
+    agent.setProgram(program);
+    agent.setArguments({QStringLiteral("--agent")});
+    agent.setStandardInputFile(QProcess::nullDevice());
+    agent.setStandardOutputFile(QProcess::nullDevice());
+    agent.setStandardErrorFile(QProcess::nullDevice());
+    if (!agent.startDetached())
+        qDebug().noquote() << QStringLiteral("Background refresh unavailable: the agent did not start");
+}
+
 } // namespace
 
 void _initBackgroundRefresh()
 {
-    if (const std::optional<QString> error = xdg::installAgentAutostart(QCoreApplication::applicationFilePath()))
+    const QString program = QCoreApplication::applicationFilePath();
+    // Installed, the login starts the agent from now on; from a build folder nothing is written
+    // and the agent started here runs for this session only.
+    if (const std::optional<QString> error = xdg::installAgentAutostart(program))
         qDebug().noquote() << QStringLiteral("Background refresh unavailable: ") + *error;
+    startSessionAgent(program);
 }
 
 QCoro::Task<bool> callbackDispatcher()
@@ -76,8 +107,7 @@ QCoro::Task<bool> backgroundRefresh(SecureStore& secrets, WidgetService& widget,
 int runAgent()
 {
     // One agent per session: a second start leaves the running one in charge.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    QLockFile lock(runtime + QStringLiteral("/orvel-agent.lock"));
+    QLockFile lock(agentLockPath());
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
         qDebug().noquote() << QStringLiteral("orvel agent already running");

@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -431,6 +433,58 @@ TEST_F(ShareScreenTest, RemovingAPersonAsksByName)
     settle();
     EXPECT_EQ(sent(QStringLiteral("DELETE /shares/6/")).size(), 1);
     EXPECT_EQ(toast(), QStringLiteral("Access removed."));
+}
+
+TEST_F(ShareScreenTest, ARefusedAccessChangeShowsTheLoadedAccessAgain)
+{
+    serve(kThreePeople);
+    open();
+    session->http.answer("PATCH", QStringLiteral("/shares/"), R"({"detail":"Only the owner can do that."})", 403);
+    QComboBox* first = screen->findChildren<QComboBox*>(QStringLiteral("shareAccess")).front();
+    first->setCurrentIndex(1);
+    Q_EMIT first->activated(1);
+    settle();
+    EXPECT_EQ(toast(), QStringLiteral("Only the owner can do that."));
+    ASSERT_FALSE(screen->findChildren<QComboBox*>(QStringLiteral("shareAccess")).isEmpty());
+    EXPECT_EQ(screen->findChildren<QComboBox*>(QStringLiteral("shareAccess")).front()->currentText(),
+              QStringLiteral("Can view"));
+}
+
+TEST_F(ShareScreenTest, AChangeUnderWayWhenThePageIsLeftStillReachesTheService)
+{
+    open();
+    session->http.answer("POST", QStringLiteral("/shares/"), R"({"id":8,"email":"lee@example.com","status":"invited"})");
+    session->http.hold("POST", QStringLiteral("/shares/"));
+    typeAndSubmit(QStringLiteral("lee@example.com"));
+    QTest::qWait(5);
+    stack->pop();
+    QTest::qWait(5);
+    ASSERT_TRUE(screen.isNull());
+    session->http.clearRequests();
+    session->http.release();
+    // The task store still reloads so that shared marks follow; nothing is left to show.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !sent(QStringLiteral("GET /todos/")).isEmpty(); }, 5000));
+    EXPECT_TRUE(sent(QStringLiteral("GET /shares/")).isEmpty());
+}
+
+TEST_F(ShareScreenTest, PullingDownAtTheTopOrF5Reloads)
+{
+    open();
+    session->http.clearRequests();
+    QTest::keyClick(find<TextField>("inviteField")->editor(), Qt::Key_F5);
+    settle();
+    EXPECT_EQ(sent(QStringLiteral("GET /shares/")).size(), 1);
+
+    session->http.clearRequests();
+    auto* scroll = screen->findChild<QAbstractScrollArea*>();
+    QWidget* viewport = scroll->viewport();
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent pull(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &pull);
+    }
+    settle();
+    EXPECT_EQ(sent(QStringLiteral("GET /shares/")).size(), 1);
 }
 
 TEST_F(ShareScreenTest, EveryControlIsReachedByTab)
