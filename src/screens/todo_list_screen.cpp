@@ -24,6 +24,7 @@
 #include "widgets/invitation_card.h"
 #include "widgets/new_group_dialog.h"
 #include "widgets/shared_banner.h"
+#include "widgets/todo_list_delegate.h"
 #include "widgets/side_panel.h"
 #include "widgets/stats_row.h"
 #include "widgets/task_detail.h"
@@ -157,7 +158,8 @@ TodoListScreen::TodoListScreen(AppContext app, QWidget* parent)
     // The narrow list's header items: invitation cards, then the shared banner.
     m_listHeader = new QWidget;
     auto* headerColumn = new QVBoxLayout(m_listHeader);
-    headerColumn->setContentsMargins(0, 0, 0, 0);
+    // The header's cards line up with the task cards under them.
+    headerColumn->setContentsMargins(TodoListDelegate::sidePadding, 0, TodoListDelegate::sidePadding, 0);
     headerColumn->setSpacing(10);
     m_listHeaderCards = new QVBoxLayout;
     m_listHeaderCards->setContentsMargins(0, 0, 0, 0);
@@ -269,7 +271,6 @@ void TodoListScreen::buildNarrow()
     m_narrowError = failureState();
     m_narrowEmpty = clearState();
     m_narrowListPage = slotPage();
-    m_narrowListPage->layout()->setContentsMargins(12, 0, 12, 0);
     for (QWidget* page : {m_narrowSpinner, static_cast<QWidget*>(m_narrowError), static_cast<QWidget*>(m_narrowEmpty),
                           m_narrowListPage})
         m_narrowBody->addWidget(page);
@@ -338,7 +339,7 @@ void TodoListScreen::buildWide()
     m_wideError = failureState();
     m_wideEmpty = clearState();
     m_wideListPage = slotPage();
-    m_wideListPage->layout()->setContentsMargins(24, 0, 24, 0);
+    m_wideListPage->layout()->setContentsMargins(28 - TodoListDelegate::sidePadding, 0, 28 - TodoListDelegate::sidePadding, 0);
     for (QWidget* page :
          {m_wideSpinner, static_cast<QWidget*>(m_wideError), static_cast<QWidget*>(m_wideEmpty), m_wideListPage})
         m_wideBody->addWidget(page);
@@ -502,6 +503,12 @@ void TodoListScreen::applyLayout()
     (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_viewBar);
     (wide ? m_wideListPage : m_narrowListPage)->layout()->addWidget(m_list);
     m_layouts->setCurrentWidget(wide ? m_widePage : m_narrow);
+    // The form not shown asks for no room: the narrow one fits a window far narrower than the
+    // wide one's minimum.
+    m_narrow->setSizePolicy(wide ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                            wide ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+    m_widePage->setSizePolicy(wide ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                              wide ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     refresh();
     m_viewBar->show();
     m_list->show();

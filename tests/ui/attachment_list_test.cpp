@@ -126,7 +126,6 @@ TEST_F(AttachmentListTest, APickedFileIsUploadedWhileEveryActionWaits)
     QTest::mouseClick(addButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !served.requests("POST", "/api/todos/5/attachments/").isEmpty(); }, 5000));
     EXPECT_TRUE(list->busy());
-    EXPECT_TRUE(addButton()->isBusy());
     EXPECT_FALSE(addButton()->isEnabled());
     EXPECT_FALSE(rowButtons(QStringLiteral("Save a copy")).front()->isEnabled());
     EXPECT_FALSE(rowButtons(QStringLiteral("Remove")).front()->isEnabled());

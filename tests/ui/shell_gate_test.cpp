@@ -126,7 +126,9 @@ TEST_F(GateAgainstServer, SwitchesFromLoginToSignedInAndBackOnLogout)
 
     auto* signedIn = shownAs<TodoListScreen>(*gate);
     ASSERT_NE(signedIn, nullptr);
-    EXPECT_EQ(signedIn->avatar()->initials(), QStringLiteral("AL"));
+    ASSERT_TRUE(shell.auth.user().has_value());
+    EXPECT_EQ(shell.auth.user()->name, QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(signedIn->avatar()->initials(), shell.auth.user()->initials());
 
     chooseAccountEntry(*signedIn, QStringLiteral("logout"));
     ASSERT_TRUE(waitForPage(*gate, AuthGate::Page::login));

@@ -31,6 +31,9 @@ struct GuardedServer::Connection {
     State state = State::Waiting;
     Clock::time_point started;
     Clock::time_point deadline;
+    // Draining: the latest moment and the bytes dropped so far.
+    Clock::time_point drainCap;
+    std::size_t drained = 0;
 
     Connection() = default;
     Connection(const Connection &) = delete;
@@ -56,7 +59,11 @@ constexpr std::size_t maxHeadBytes = 16 * 1024;
 // Bodies up to this size are waited for before a worker takes the request.
 constexpr std::size_t smallBodyBytes = 64 * 1024;
 constexpr std::size_t maxGateBytes = maxHeadBytes + smallBodyBytes;
+// After a refusal the rest of a body is read and dropped while it keeps coming (a client that is
+// still sending would otherwise get a reset instead of the answer), within these bounds.
 constexpr auto lingerTime = std::chrono::seconds(2);
+constexpr auto lingerCap = std::chrono::seconds(60);
+constexpr std::size_t lingerBytes = 128 * 1024 * 1024;
 constexpr auto rateGrace = std::chrono::seconds(5);
 
 int msUntil(Clock::time_point when, Clock::time_point now)
@@ -98,7 +105,8 @@ bool requestReady(std::string_view data)
         auto nl = head.find('\n');
         std::string_view line = head.substr(0, nl);
         head = nl == std::string_view::npos ? std::string_view() : head.substr(nl + 1);
-        if (startsWithNoCase(line, "transfer-encoding:")) {
+        // A client that waits for "100 Continue" sends no body before it is answered.
+        if (startsWithNoCase(line, "transfer-encoding:") || startsWithNoCase(line, "expect:")) {
             return true;
         }
         if (startsWithNoCase(line, "content-length:")) {
@@ -442,6 +450,7 @@ void GuardedServer::serveOne(std::unique_ptr<Connection> conn)
     conn->pos = 0;
     conn->state = Connection::State::Draining;
     conn->deadline = Clock::now() + lingerTime;
+    conn->drainCap = Clock::now() + lingerCap;
     park(std::move(conn));
 }
 
@@ -522,9 +531,12 @@ void GuardedServer::gateLoop()
             if (c->state == Connection::State::Draining) {
                 ssize_t n = 0;
                 while ((n = ::recv(c->fd, scratch.data(), scratch.size(), MSG_DONTWAIT)) > 0) {
+                    c->drained += static_cast<std::size_t>(n);
                 }
-                if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) || c->drained > lingerBytes) {
                     c.reset();
+                } else {
+                    c->deadline = std::min(c->drainCap, now + lingerTime);
                 }
                 continue;
             }
