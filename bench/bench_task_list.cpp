@@ -133,6 +133,32 @@ void BM_PollChangesOneTask(benchmark::State& state)
 }
 BENCHMARK(BM_PollChangesOneTask)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
+// A poll that brings a new task: rows move, so the whole list is laid out again from the
+// heights already measured.
+void BM_PollAddsOneTask(benchmark::State& state)
+{
+    auto view = makeView();
+    const QList<Todo> todos = makeTodos(static_cast<int>(state.range(0)));
+    QList<Todo> withNew = todos;
+    Todo fresh = todos.first();
+    fresh.id = 0;
+    fresh.title = QStringLiteral("Just added");
+    withNew.prepend(fresh);
+    view->setTodos(todos);
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    paint(*view, image);
+    for (int i = 0; i < 1000 && view->verticalScrollBar()->maximum() < 100 * view->viewport()->height(); ++i)
+        QApplication::processEvents();
+    bool added = false;
+    for (auto _ : state) {
+        added = !added;
+        view->setTodos(added ? withNew : todos);
+        paint(*view, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PollAddsOneTask)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -26,7 +26,7 @@ namespace orvel {
 namespace {
 
 constexpr int dragStart = 8;          // pixels before a press becomes a swipe or a pull
-constexpr int layoutBatch = 200;      // rows laid out per step while a long list first opens
+constexpr int layoutBatch = 64;       // rows laid out per step while a long list first opens
 constexpr int measuredEnough = 400;   // unmeasured rows that still lay out in one step
 constexpr int ringDiameter = 28;
 
