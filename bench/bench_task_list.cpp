@@ -74,6 +74,18 @@ std::unique_ptr<TodoListView> makeView()
     return view;
 }
 
+// Lets the batched layout of a long list finish, as it does while the user looks at the top.
+void settle(TodoListView& view)
+{
+    int last = -1;
+    for (int round = 0, still = 0; round < 10'000 && still < 3; ++round) {
+        QApplication::processEvents();
+        const int now = view.verticalScrollBar()->maximum();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
 void paint(TodoListView& view, QImage& image)
 {
     view.viewport()->render(&image);
@@ -103,9 +115,7 @@ void BM_ScrollOnePage(benchmark::State& state)
     view->setTodos(makeTodos(static_cast<int>(state.range(0))));
     QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     paint(*view, image);
-    // Let the batched layout of a long list finish, as it does while the user looks at the top.
-    for (int i = 0; i < 1000 && view->verticalScrollBar()->maximum() < 100 * view->viewport()->height(); ++i)
-        QApplication::processEvents();
+    settle(*view);
     QScrollBar* bar = view->verticalScrollBar();
     for (auto _ : state) {
         const int next = bar->value() + bar->pageStep();
@@ -147,8 +157,7 @@ void BM_PollAddsOneTask(benchmark::State& state)
     view->setTodos(todos);
     QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     paint(*view, image);
-    for (int i = 0; i < 1000 && view->verticalScrollBar()->maximum() < 100 * view->viewport()->height(); ++i)
-        QApplication::processEvents();
+    settle(*view);
     bool added = false;
     for (auto _ : state) {
         added = !added;
