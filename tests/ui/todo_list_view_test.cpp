@@ -261,6 +261,26 @@ TEST_F(TodoListViewTest, WheelPastTheTopAsksForARefreshOnce)
     EXPECT_FALSE(list->isRefreshing());
 }
 
+TEST_F(TodoListViewTest, DraggingDownAtTheTopRefreshesAndIsNoClick)
+{
+    show(tasks(1, 3));
+    QSignalSpy refresh(list, &TodoListView::refreshRequested);
+    QSignalSpy opened(list, &TodoListView::openRequested);
+    const auto pull = [this](int distance) {
+        const QPoint start = bodyOf(1);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(list->viewport(), start + QPoint(0, distance * step / 10));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, start + QPoint(0, distance));
+    };
+    pull(40);
+    EXPECT_EQ(refresh.count(), 0) << "a short pull springs back";
+    pull(TodoListView::pullThreshold * 3);
+    EXPECT_EQ(refresh.count(), 1);
+    EXPECT_TRUE(list->isRefreshing());
+    EXPECT_EQ(opened.count(), 0);
+}
+
 TEST_F(TodoListViewTest, HeaderScrollsWithTheRowsAndCannotBeChosen)
 {
     show(tasks(1, 3));
