@@ -6,6 +6,7 @@
 
 #include "theme/palette_context.h"
 #include "theme/typography.h"
+#include "widgets/todo_list_delegate.h"
 #include "widgets/todo_list_view.h"
 
 #include <benchmark/benchmark.h>
@@ -98,6 +99,7 @@ void BM_OpenAndPaint(benchmark::State& state)
         state.PauseTiming();
         auto view = makeView();
         QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent); // a window's backing store is in memory already
         state.ResumeTiming();
         view->setTodos(todos);
         paint(*view, image);
@@ -108,6 +110,40 @@ void BM_OpenAndPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenAndPaint)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// A new list in a view already on screen (another group chosen), with nothing measured yet.
+void BM_ReopenAndPaint(benchmark::State& state)
+{
+    const QList<Todo> todos = makeTodos(static_cast<int>(state.range(0)));
+    auto view = makeView();
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->setTodos({});
+        view->todoDelegate()->forgetAll();
+        state.ResumeTiming();
+        view->setTodos(todos);
+        paint(*view, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ReopenAndPaint)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// The same without the paint: what setting the list costs alone.
+void BM_OpenOnly(benchmark::State& state)
+{
+    const QList<Todo> todos = makeTodos(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeView();
+        state.ResumeTiming();
+        view->setTodos(todos);
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenOnly)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollOnePage(benchmark::State& state)
 {
@@ -176,6 +212,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ensureFontsLoaded();
     PaletteContext::instance().publish(AppPalette::light(), 0.0);
+    {
+        // The first paint of the process rasterises the glyphs of both fonts; that belongs to
+        // start-up, not to the list.
+        auto view = makeView();
+        view->setTodos(makeTodos(200));
+        QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        if (!qEnvironmentVariableIsEmpty("ORVEL_BENCH_SHOT")) {
+            image.fill(Qt::white);
+            paint(*view, image);
+            image.save(qEnvironmentVariable("ORVEL_BENCH_SHOT"));
+        }
+        for (int page = 0; page < 10; ++page) {
+            paint(*view, image);
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + view->viewport()->height());
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -116,7 +116,7 @@ void TodoListView::setTodos(const QList<Todo>& todos)
     // the layout is redone only when rows came, went, moved or changed height.
     bool sameRows = todos.size() == m_model->todos().size();
     bool heightsMoved = false;
-    {
+    if (!m_model->todos().isEmpty()) {
         QHash<std::int64_t, const Todo*> incoming;
         incoming.reserve(todos.size());
         for (const Todo& todo : todos)
