@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
 // Load run against the reference service on loopback: 8 clients for 10 seconds, each alternating
-// a GET of the whole task list (1,000 tasks) and a PATCH that ticks one task on or off.
+// a GET of the whole task list (1,000 tasks) and a PATCH that ticks one task on or off. The
+// hostile run does the same while 200 silent and 64 trickling connections are held open (opened
+// again whenever the server closes them). The large-body run sends 16 bodies of 25 MB at once,
+// without a token, and reports the process's resident memory before, at its peak and after.
 #include "core/secrets.h"
 #include "core/time_text.h"
 #include "db/database.h"
@@ -12,12 +15,21 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -84,6 +96,129 @@ struct Fixture {
     }
 };
 
+int connectTo(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Connections that hold the server's attention without finishing a request: some send nothing,
+// some send a request line and then one header line every half second. Whatever the server
+// closes is opened again at once.
+class Hostiles
+{
+public:
+    Hostiles(int port, int silent, int trickling)
+        : m_port(port)
+    {
+        m_thread = std::thread([this, silent, trickling] { run(silent, trickling); });
+    }
+    ~Hostiles()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    [[nodiscard]] long reopened() const { return m_reopened.load(); }
+
+private:
+    struct Peer {
+        int fd = -1;
+        bool trickles = false;
+        Clock::time_point nextLine;
+        int lines = 0;
+    };
+
+    void open(Peer &p)
+    {
+        if (p.fd >= 0) {
+            ::close(p.fd);
+            ++m_reopened;
+        }
+        p.fd = connectTo(m_port);
+        p.lines = 0;
+        p.nextLine = Clock::now();
+        if (p.fd >= 0 && p.trickles) {
+            sendAll(p.fd, "GET /api/todos/ HTTP/1.1\r\nHost: bench\r\n");
+        }
+    }
+
+    void run(int silent, int trickling)
+    {
+        std::vector<Peer> peers(static_cast<std::size_t>(silent + trickling));
+        for (std::size_t i = 0; i < peers.size(); ++i) {
+            peers[i].trickles = static_cast<int>(i) >= silent;
+            open(peers[i]);
+        }
+        std::vector<pollfd> fds(peers.size());
+        char buf[4096];
+        while (!m_done) {
+            for (std::size_t i = 0; i < peers.size(); ++i) {
+                fds[i] = pollfd{peers[i].fd, POLLIN, 0};
+            }
+            ::poll(fds.data(), fds.size(), 50);
+            const auto now = Clock::now();
+            for (std::size_t i = 0; i < peers.size(); ++i) {
+                Peer &p = peers[i];
+                bool closed = p.fd < 0;
+                if (!closed && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                    // An answer (408) or the end: either way the server is done with it.
+                    [[maybe_unused]] auto n = ::recv(p.fd, buf, sizeof buf, MSG_DONTWAIT);
+                    closed = true;
+                }
+                if (!closed && p.trickles && now >= p.nextLine) {
+                    closed = !sendAll(p.fd, "X-Slow-" + std::to_string(p.lines++) + ": 1\r\n");
+                    p.nextLine = now + std::chrono::milliseconds(500);
+                }
+                if (closed) {
+                    open(p);
+                }
+            }
+        }
+        for (auto &p : peers) {
+            if (p.fd >= 0) {
+                ::close(p.fd);
+            }
+        }
+    }
+
+    int m_port;
+    std::atomic<bool> m_done{false};
+    std::atomic<long> m_reopened{0};
+    std::thread m_thread;
+};
+
+double residentMb(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(std::string_view(field).size())) / 1024.0;
+        }
+    }
+    return -1;
+}
+
 double percentile(std::vector<double> &sorted, double p)
 {
     if (sorted.empty()) {
@@ -97,6 +232,11 @@ void BM_ServerLoad(benchmark::State &state)
 {
     initSecrets();
     Fixture fixture;
+    std::optional<Hostiles> hostiles;
+    if (state.range(0) != 0) {
+        hostiles.emplace(fixture.port, 200, 64);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     std::atomic<long> errors{0};
     std::vector<std::vector<double>> latencies(clientCount);
     double seconds = 0;
@@ -150,6 +290,65 @@ void BM_ServerLoad(benchmark::State &state)
     state.counters["p50_ms"] = percentile(all, 0.50);
     state.counters["p99_ms"] = percentile(all, 0.99);
     state.counters["errors"] = static_cast<double>(errors.load());
+    if (hostiles) {
+        state.counters["hostile_reopened"] = static_cast<double>(hostiles->reopened());
+    }
+    state.SetLabel(hostiles ? "200 silent + 64 trickling connections open" : "clean");
+}
+
+// 16 bodies of 25 MB at once, half to the sign-in route and half to an attachment upload, none
+// with a token. Resident memory of the whole process (server and attackers, which send from one
+// shared 1 MB buffer).
+void BM_LargeBodyAttack(benchmark::State &state)
+{
+    initSecrets();
+    Fixture fixture;
+    const std::string chunk(1024 * 1024, 'a');
+    const std::string heads[] = {
+        "POST /api/auth/token/ HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 26214400\r\n\r\n",
+        "POST /api/todos/" + std::to_string(fixture.taskIds.front())
+            + "/attachments/ HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: 26214400\r\n\r\n",
+    };
+    double idle = 0;
+    double peak = 0;
+    double after = 0;
+    std::atomic<int> refused{0};
+    for (auto _ : state) {
+        idle = residentMb("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";
+        std::vector<std::thread> attackers;
+        for (int i = 0; i < 16; ++i) {
+            attackers.emplace_back([&, i] {
+                int fd = connectTo(fixture.port);
+                if (fd < 0) {
+                    return;
+                }
+                bool open = sendAll(fd, heads[i % 2]);
+                for (int mb = 0; open && mb < 25; ++mb) {
+                    open = sendAll(fd, chunk);
+                }
+                char answer[512] = {};
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 5000) > 0 && ::recv(fd, answer, sizeof answer - 1, 0) > 12) {
+                    const std::string status(answer + 9, 3);
+                    if (status == "413" || status == "401") {
+                        ++refused;
+                    }
+                }
+                ::close(fd);
+            });
+        }
+        for (auto &t : attackers) {
+            t.join();
+        }
+        peak = residentMb("VmHWM:");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        after = residentMb("VmRSS:");
+    }
+    state.counters["rss_idle_mb"] = idle;
+    state.counters["rss_peak_mb"] = peak;
+    state.counters["rss_after_mb"] = after;
+    state.counters["refused"] = refused.load();
 }
 
 // The work behind one GET of the list, without HTTP: read 1,000 tasks and write the JSON answer.
@@ -172,7 +371,8 @@ void BM_TaskListAnswer(benchmark::State &state)
 }
 
 BENCHMARK(BM_TaskListAnswer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ServerLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServerLoad)->Arg(0)->Arg(1)->ArgName("hostile")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeBodyAttack)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -5,15 +5,29 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 
-scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target orvel orvel-server
-
+# Said before anything is installed or built: without a display there is nothing to open.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: orvel is a desktop app and needs one." >&2
   echo "On a machine without a display, run it under a virtual one:" >&2
   echo "    xvfb-run -a scripts/run.sh" >&2
   exit 1
+fi
+
+# Packages go in as root (through sudo when run as a user); the build and the app stay yours.
+scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target orvel orvel-server
+
+# Outside a desktop session nobody made the private runtime folder that Qt and D-Bus expect.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="${TMPDIR:-/tmp}/orvel-runtime-$(id -u)"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  if [ ! -O "$XDG_RUNTIME_DIR" ] || [ -L "$XDG_RUNTIME_DIR" ]; then
+    echo "$XDG_RUNTIME_DIR belongs to someone else; set XDG_RUNTIME_DIR to a folder of yours." >&2
+    exit 1
+  fi
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export XDG_RUNTIME_DIR
 fi
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/orvel/reference-server"
@@ -54,9 +68,8 @@ fi
 # Outside a desktop session (a bare X server, xvfb-run) there is no session bus. D-Bus would
 # then start one of its own on the display, and a keyring asked for the first time waits on a
 # password prompt nobody can see. Point the app at no bus instead: it keeps the sign-in in
-# memory for this run and skips desktop notifications.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
-  echo "No desktop session bus: the sign-in lasts for this run only."
+# memory for this run (and says so once) and skips desktop notifications.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "$XDG_RUNTIME_DIR/bus" ]; then
   export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/orvel-no-session-bus"
 fi
 

@@ -11,9 +11,12 @@
 #include "store/users.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -24,14 +27,20 @@ using namespace orvel::server;
 
 int importIcs(const ImportOptions &options)
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.file, ec)) {
+        std::fprintf(stderr, "orvel-server: %s is a folder; give the path of an .ics file\n", options.file.c_str());
+        return 1;
+    }
     std::ifstream in(options.file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "orvel-server: cannot read %s\n", options.file.c_str());
+        std::fprintf(stderr, "orvel-server: cannot read %s: %s\n", options.file.c_str(), std::strerror(errno));
         return 1;
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     initSecrets();
-    Database db(options.dbPath);
+    // A mistyped path must not quietly make a new, empty database.
+    Database db(options.dbPath, Database::Open::MustExist);
     auto conn = db.acquire();
     auto user = findUserByEmail(*conn, options.userEmail);
     if (!user) {
@@ -39,10 +48,21 @@ int importIcs(const ImportOptions &options)
         return 1;
     }
     const std::int64_t now = epochNow();
-    // Recurring events are kept from a year back to two years ahead.
-    auto events = parseIcs(text, now - 365LL * 86400, now + 730LL * 86400);
-    int count = storeFeed(*conn, user->id, options.feedName, options.colour, events);
-    std::printf("imported %d events into \"%s\" for %s\n", count, options.feedName.c_str(), user->email.c_str());
+    // Recurring events are kept from a year back to two years ahead. Rows are written as they
+    // are read; the feed changes only when the whole file has been read.
+    FeedWriter writer(*conn, user->id, options.feedName, options.colour);
+    IcsReport report = readIcs(text, now - 365LL * 86400, now + 730LL * 86400,
+                               [&](const CalendarOccurrence &event) { writer.add(event); });
+    writer.commit();
+    auto lines = report.summaryLines();
+    std::printf("%s into \"%s\" for %s\n", lines.front().c_str(), options.feedName.c_str(), user->email.c_str());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].rfind("skipped ", 0) == 0) {
+            std::printf("%s\n", lines[i].c_str());
+        } else {
+            std::fprintf(stderr, "orvel-server: %s\n", lines[i].c_str());
+        }
+    }
     return 0;
 }
 
@@ -57,6 +77,9 @@ int serve(const ServeOptions &options)
     std::signal(SIGPIPE, SIG_IGN);
 
     ServerApp app(options);
+    if (auto warning = app.db().exposureWarning()) {
+        std::fprintf(stderr, "orvel-server: %s\n", warning->c_str());
+    }
     if (options.seedDemo) {
         for (const auto &account : seedDemo(app.db(), options.demoPassword, epochNow())) {
             if (account.created) {

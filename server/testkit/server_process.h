@@ -30,6 +30,8 @@ public:
     [[nodiscard]] const std::filesystem::path &dir() const { return m_dir; }
     [[nodiscard]] std::filesystem::path dbPath() const { return m_dir / "orvel.sqlite"; }
     [[nodiscard]] std::filesystem::path dataDir() const { return m_dir / "data"; }
+    // The running server's process id (-1 when stopped).
+    [[nodiscard]] pid_t pid() const { return m_pid; }
     // Everything the server wrote to stderr so far (its request log).
     [[nodiscard]] std::string log() const;
 

@@ -5,7 +5,7 @@
 #include "providers/auth_provider.h"
 #include "providers/todo_provider.h"
 #include "screens/login_screen.h"
-#include "screens/signed_in_screen.h"
+#include "screens/todo_list_screen.h"
 #include "services/notification_service.h"
 #include "services/update_service.h"
 #include "ui/spinner.h"
@@ -44,10 +44,10 @@ QWidget* waitingScreen()
 
 } // namespace
 
-AuthGate::AuthGate(AuthProvider* auth, TodoProvider* todos, NotificationService* notifications, QWidget* parent)
+AuthGate::AuthGate(AppContext app, NotificationService* notifications, QWidget* parent)
     : QWidget(parent)
-    , m_auth(auth)
-    , m_todos(todos)
+    , m_app(std::move(app))
+    , m_auth(m_app.auth)
     , m_notifications(notifications)
     , m_layout(new QVBoxLayout(this))
 {
@@ -91,7 +91,7 @@ QWidget* AuthGate::makeScreen(Page page)
     case Page::waiting:
         return waitingScreen();
     case Page::signedIn:
-        return new SignedInScreen(m_auth);
+        return new TodoListScreen(m_app);
     case Page::login:
         break;
     }

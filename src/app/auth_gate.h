@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
+#include "widgets/app_context.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QPointer>
@@ -11,12 +13,10 @@ class QVBoxLayout;
 
 namespace orvel {
 
-class AuthProvider;
 class NotificationService;
-class TodoProvider;
 
 // The first screen of the window: a spinner while the stored session is being checked, the
-// signed-in page once someone is signed in, the login screen otherwise. It follows the
+// task list once someone is signed in, the login screen otherwise. It follows the
 // session status alone, so signing in and out need no navigation. Once, after its first
 // frame, it asks for notification permission and then runs the update check.
 class AuthGate : public QWidget {
@@ -25,9 +25,9 @@ class AuthGate : public QWidget {
 public:
     enum class Page { waiting, signedIn, login };
 
+    // app: the signed-in application's models and ways, handed to the task list.
     // notifications: the shared instance when none is given.
-    AuthGate(AuthProvider* auth, TodoProvider* todos, NotificationService* notifications = nullptr,
-             QWidget* parent = nullptr);
+    explicit AuthGate(AppContext app, NotificationService* notifications = nullptr, QWidget* parent = nullptr);
 
     [[nodiscard]] Page page() const { return m_page; }
     [[nodiscard]] QWidget* currentScreen() const { return m_screen; }
@@ -48,8 +48,8 @@ private:
     void rebuild();
     [[nodiscard]] QWidget* makeScreen(Page page);
 
+    AppContext m_app;
     QPointer<AuthProvider> m_auth;
-    QPointer<TodoProvider> m_todos;
     NotificationService* m_notifications;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_screen;

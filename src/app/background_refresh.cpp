@@ -2,7 +2,11 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "app/background_refresh.h"
 
-#include "platform/keychain_secure_store.h"
+#include "platform/file_secure_store.h"
+#include "platform/reminder_agent.h"
+#include "platform/sqlite_shared_store.h"
+#include "platform/store_notification_scheduler.h"
+#include "platform/token_store.h"
 #include "platform/xdg_integration.h"
 #include "services/api_client.h"
 #include "services/notification_service.h"
@@ -14,8 +18,10 @@
 #include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 
@@ -25,6 +31,22 @@ namespace {
 
 constexpr std::chrono::minutes agentPeriod{15};
 
+// The task of each reminder notice, from the task list of the last refresh in this process.
+QHash<std::int64_t, std::int64_t>& taskOfReminderNotice()
+{
+    static QHash<std::int64_t, std::int64_t> tasks;
+    return tasks;
+}
+
+std::optional<std::int64_t> taskOfNotice(std::int64_t noticeId)
+{
+    if (NotificationService::isNowNoticeId(noticeId) || noticeId == NotificationService::testNoticeId)
+        return std::nullopt;
+    if (noticeId % 2 == 0)
+        return noticeId / 2;
+    return taskOfReminderNotice().value(noticeId);
+}
+
 bool networkKnownDown()
 {
     static const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
@@ -33,18 +55,54 @@ bool networkKnownDown()
     return QNetworkInformation::instance()->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
+QString agentLockPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/orvel-agent.lock");
+}
+
+// Starts the agent for this desktop session unless one runs already, so that reminders work
+// from the first sign-in, without waiting for the next login to the desktop.
+void startSessionAgent(const QString& program)
+{
+    {
+        QLockFile probe(agentLockPath());
+        probe.setStaleLockTime(0);
+        if (!probe.tryLock(0))
+            return;
+    }
+    // The agent outlives this window: it must not hold the terminal's pipes open.
+    QProcess agent;
+    agent.setProgram(program);
+    agent.setArguments({QStringLiteral("--agent")});
+    agent.setStandardInputFile(QProcess::nullDevice());
+    agent.setStandardOutputFile(QProcess::nullDevice());
+    agent.setStandardErrorFile(QProcess::nullDevice());
+    if (!agent.startDetached())
+        qDebug().noquote() << QStringLiteral("Background refresh unavailable: the agent did not start");
+}
+
 } // namespace
 
 void _initBackgroundRefresh()
 {
-    if (const std::optional<QString> error = xdg::installAgentAutostart(QCoreApplication::applicationFilePath()))
+    const QString program = QCoreApplication::applicationFilePath();
+    // Installed, the login starts the agent from now on; from a build folder nothing is written
+    // and the agent started here runs for this session only.
+    if (const std::optional<QString> error = xdg::installAgentAutostart(program))
         qDebug().noquote() << QStringLiteral("Background refresh unavailable: ") + *error;
+    startSessionAgent(program);
 }
 
 QCoro::Task<bool> callbackDispatcher()
 {
-    KeychainSecureStore secrets;
-    co_return co_await backgroundRefresh(secrets, WidgetService::instance(), NotificationService::instance());
+    TokenStore tokens;
+    try {
+        tokens = chooseTokenStore();
+    } catch (const TokenFileError& error) {
+        qDebug().noquote() << QStringLiteral("Background refresh skipped: ") + error.message();
+        co_return true;
+    }
+    co_return co_await backgroundRefresh(*tokens.store, WidgetService::instance(), NotificationService::instance());
 }
 
 QCoro::Task<bool> backgroundRefresh(SecureStore& secrets, WidgetService& widget,
@@ -59,6 +117,12 @@ QCoro::Task<bool> backgroundRefresh(SecureStore& secrets, WidgetService& widget,
             co_return true;
         TodoService todos(api);
         const QList<Todo> list = co_await todos.fetchTodos(std::nullopt);
+        QHash<std::int64_t, std::int64_t> reminderTasks;
+        for (const Todo& todo : list) {
+            for (const Reminder& reminder : todo.reminders)
+                reminderTasks.insert(NotificationService::reminderNoticeId(reminder.id), todo.id);
+        }
+        taskOfReminderNotice() = std::move(reminderTasks);
         co_await widget.update(list);
         co_await notifications.sync(list);
     } catch (...) {
@@ -69,8 +133,7 @@ QCoro::Task<bool> backgroundRefresh(SecureStore& secrets, WidgetService& widget,
 int runAgent()
 {
     // One agent per session: a second start leaves the running one in charge.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    QLockFile lock(runtime + QStringLiteral("/orvel-agent.lock"));
+    QLockFile lock(agentLockPath());
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
         qDebug().noquote() << QStringLiteral("orvel agent already running");
@@ -84,6 +147,24 @@ int runAgent()
         running = true;
         QCoro::connect(callbackDispatcher(), qApp, [&running](bool) { running = false; });
     };
+    // Reminders fire from the shared store at their moment, independent of the refresh period.
+    ReminderAgent reminders(StoreNotificationScheduler::shared(), SqliteSharedStore::defaultPath());
+    reminders.taskOfNotice = taskOfNotice;
+    reminders.onOpen = [](std::optional<std::int64_t>) {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    };
+    reminders.onMarkDone = [&running](std::int64_t task) {
+        // Done exactly like the widget's toggle link, then the widget and the notices are redone.
+        const QUrl link(QStringLiteral("orvel://toggle?id=%1").arg(task));
+        QCoro::connect(widgetInteractionCallback(link), qApp, [&running] {
+            if (running)
+                return;
+            running = true;
+            QCoro::connect(callbackDispatcher(), qApp, [&running](bool) { running = false; });
+        });
+    };
+    reminders.start();
+
     QTimer period;
     period.setInterval(agentPeriod);
     QObject::connect(&period, &QTimer::timeout, qApp, fire);

@@ -2,14 +2,18 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "app/screen_galleries.h"
 
+#include "app/fixture_session.h"
 #include "app/gallery.h"
 #include "theme/palette_context.h"
 #include "theme/text_label.h"
 #include "ui/avatar.h"
+#include "ui/dialog.h"
+#include "ui/text_field.h"
 #include "ui/icon_button.h"
 #include "ui/top_bar.h"
 #include "widgets/group_drawer.h"
 #include "widgets/group_sheet.h"
+#include "widgets/new_group_dialog.h"
 #include "widgets/side_panel.h"
 #include "widgets/stats_row.h"
 
@@ -102,6 +106,19 @@ QWidget* sheetPage(GalleryStage& stage, Category group)
     return page;
 }
 
+QWidget* dialogPage(GalleryStage& stage)
+{
+    QWidget* page = backdrop();
+    auto* session = new FixtureSession(page);
+    session->signIn();
+    stage.afterShown([page, session] {
+        Dialog* dialog = showNewGroupDialog(page, session->todos);
+        if (auto* name = dialog->findChild<TextField*>(QStringLiteral("groupName")))
+            name->setText(QStringLiteral("Groceries"));
+    });
+    return page;
+}
+
 User demoUser()
 {
     User user;
@@ -133,7 +150,9 @@ QWidget* sidePanelPage(GalleryStage&, std::optional<std::int64_t> selected, Todo
     auto* column = new QVBoxLayout(main);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* title = new TextLabel(selected ? QStringLiteral("Home") : QStringLiteral("My todos"), TextStyle::display);
+    // On a narrow stage the panel keeps its width and the rest gives way.
+    main->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* title = new TextLabel(selected ? QStringLiteral("Garden") : QStringLiteral("My todos"), TextStyle::display);
     title->setContentsMargins(28, 24, 28, 2);
     column->addWidget(title);
     auto* date = new TextLabel(QStringLiteral("Thursday, Mar 5"), TextStyle::body, PaletteRole::muted);
@@ -158,6 +177,7 @@ void addGroupPages(Gallery& gallery)
     gallery.addPage(QStringLiteral("group-sheet-shared"), [](GalleryStage& stage) {
         return sheetPage(stage, demoGroups().last());
     });
+    gallery.addPage(QStringLiteral("group-new-dialog"), dialogPage);
     gallery.addPage(QStringLiteral("group-side-panel"), [](GalleryStage& stage) {
         return sidePanelPage(stage, std::nullopt, TodoFilter::all, {});
     });

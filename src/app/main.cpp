@@ -4,7 +4,8 @@
 #include "app/orvel_app.h"
 #include "app/startup.h"
 #include "app/window_placement.h"
-#include "platform/keychain_secure_store.h"
+#include "platform/file_secure_store.h"
+#include "platform/token_store.h"
 #include "services/api_client.h"
 #include "services/notification_service.h"
 
@@ -13,6 +14,7 @@
 #include <QDebug>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 
 #include <cstdio>
@@ -34,7 +36,8 @@ int main(int argc, char** argv)
                   "  (no option)       open the application\n"
                   "  --agent           run the background refresh of the widget and the reminders\n"
                   "  --open-url LINK   handle one link of the desktop widget and exit\n"
-                  "The service address comes from ORVEL_API_BASE when it is set.");
+                  "The service address comes from ORVEL_API_BASE when it is set; ORVEL_TOKEN_FILE names a\n"
+                  "private file (mode 0600) that keeps the sign-in instead of the desktop keyring.");
         return 0;
     case Launch::Mode::agent: {
         QCoreApplication core(argc, argv);
@@ -63,9 +66,19 @@ int main(int argc, char** argv)
         qDebug().noquote() << QStringLiteral("Widget interactivity unavailable: ") + QString::fromUtf8(error.what());
     }
 
+    // ORVEL_TOKEN_FILE is honoured as the command line honours it: the same file, the same
+    // refusals, so that a headless run can start signed in.
+    TokenStore tokens;
+    try {
+        tokens = chooseTokenStore();
+    } catch (const TokenFileError& error) {
+        std::fprintf(stderr, "orvel: %s\n", qPrintable(error.message()));
+        QMessageBox::critical(nullptr, QStringLiteral("orvel"), error.message());
+        return 1;
+    }
+
     QNetworkAccessManager http;
-    KeychainSecureStore secrets;
-    ApiClient api(http, secrets);
+    ApiClient api(http, *tokens.store);
 
     OrvelApp root(api);
     QMainWindow& window = root.window();
@@ -78,6 +91,7 @@ int main(int argc, char** argv)
     quit->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(quit, &QAction::triggered, &app, &QApplication::closeAllWindows);
     window.addAction(quit);
+    traceStartup(root);
     root.show();
     return QApplication::exec();
 }

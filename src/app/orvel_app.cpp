@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/todo_provider.h"
+#include "screens/navigation.h"
 #include "screens/page_stack.h"
 #include "services/settings_service.h"
 #include "services/widget_service.h"
@@ -79,7 +80,7 @@ QMainWindow& OrvelApp::window()
         m_window->setWindowIcon(QIcon(QPixmap::fromImage(renderBrandMark(256))));
         m_window->setMinimumSize(360, 520);
         m_window->resize(1180, 780);
-        m_gate = new AuthGate(&auth(), &todos(), m_sources.notifications);
+        m_gate = new AuthGate(makeAppContext(&auth(), &todos(), &settings(), &m_api), m_sources.notifications);
         m_pages = new PageStack(m_gate);
         m_window->setCentralWidget(m_pages);
     }

@@ -10,7 +10,6 @@
 #include "providers/auth_provider.h"
 #include "providers/todo_provider.h"
 #include "screens/login_screen.h"
-#include "screens/signed_in_screen.h"
 #include "screens/signup_screen.h"
 #include "services/api_client.h"
 #include "services/notification_service.h"
@@ -70,7 +69,11 @@ void addShellPages(Gallery& gallery)
     gallery.addPage(QStringLiteral("shell-waiting"), [](GalleryStage&) {
         return screenPage([](FixtureSession& session) -> QWidget* {
             // Nothing is known before the stored tokens are read.
-            return new AuthGate(&session.auth, &session.todos, &session.notifications);
+            AppContext app;
+            app.auth = &session.auth;
+            app.todos = &session.todos;
+            app.api = &session.api;
+            return new AuthGate(app, &session.notifications);
         });
     });
     gallery.addPage(QStringLiteral("login"), [](GalleryStage&) {
@@ -114,17 +117,6 @@ void addShellPages(Gallery& gallery)
             screen->passwordField()->setText(QStringLiteral("short"));
             screen->setError(QStringLiteral("A user with that email already exists."));
             stage.afterShown([screen] { screen->submit(); });
-            return screen;
-        });
-    });
-    gallery.addPage(QStringLiteral("shell-signed-in"), [](GalleryStage&) {
-        return screenPage([](FixtureSession& session) -> QWidget* {
-            auto* screen = new SignedInScreen(&session.auth);
-            User user;
-            user.email = QStringLiteral("alex@example.com");
-            user.username = QStringLiteral("alex");
-            user.name = QStringLiteral("Alex Morgan");
-            screen->showUser(user);
             return screen;
         });
     });

@@ -6,6 +6,8 @@
 
 namespace orvel {
 
+class OrvelApp;
+
 // How the program was asked to run.
 struct Launch {
     enum class Mode { app, agent, openUrl, help };
@@ -30,5 +32,16 @@ void registerWidgetCallback();
 
 // Handles one link of the desktop widget without any window, then returns.
 int runOpenUrl(const QString& link);
+
+// Milliseconds since this process started (its start as the kernel recorded it, so that the
+// loading of libraries counts), or since the first call where that record cannot be read.
+[[nodiscard]] double msSinceProcessStart();
+
+// Milestones of a start, for measuring it. With ORVEL_STARTUP_TRACE=1 each of "first-frame"
+// (the window's first frame), "tasks-loaded" (the first load of the task store has finished)
+// and "list-painted" (the first frame that shows the loaded tasks) is written once to stderr
+// as "orvel: <milestone> <ms> ms". With ORVEL_EXIT_AFTER=<milestone> the application quits
+// cleanly right after that milestone. Without either variable nothing is watched.
+void traceStartup(OrvelApp& root);
 
 } // namespace orvel

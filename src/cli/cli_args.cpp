@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "cli/cli_args.h"
 
+
 #include "config/app_config.h"
+#include "models/iso_time.h"
 #include "models/schedule/duration.h"
 
 #include <QRegularExpression>
@@ -174,7 +176,8 @@ QDateTime readMoment(const QString& what, const QString& text)
     const auto time = timeOf(text.mid(split + 1));
     if (!date || !time)
         throw Fail{form};
-    const QDateTime moment(*date, *time);
+    // A wall time that occurs twice is its first occurrence, as everywhere else.
+    const QDateTime moment = localDateTime(*date, *time);
     if (!moment.isValid() || moment.date() != *date || moment.time() != *time)
         throw Fail{QStringLiteral("%1: %2 does not exist in local time (the clocks skip it).")
                        .arg(what, text)};

@@ -4,6 +4,7 @@
 #include "cli/cli_runner.h"
 #include "platform/file_secure_store.h"
 #include "platform/keychain_secure_store.h"
+#include "platform/token_store.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -94,20 +95,15 @@ int main(int argc, char** argv)
         return orvel::kCliOk;
     }
 
-    std::unique_ptr<orvel::SecureStore> store;
-    orvel::KeychainSecureStore* keychain = nullptr;
-    if (qEnvironmentVariableIsSet("ORVEL_TOKEN_FILE")) {
-        const QString path = qEnvironmentVariable("ORVEL_TOKEN_FILE");
-        if (const auto problem = orvel::FileSecureStore::check(path)) {
-            writeTo(stderr, QStringLiteral("orvel-cli: %1\n").arg(*problem));
-            return orvel::kCliUsage;
-        }
-        store = std::make_unique<orvel::FileSecureStore>(path);
-    } else {
-        auto owned = std::make_unique<orvel::KeychainSecureStore>();
-        keychain = owned.get();
-        store = std::move(owned);
+    orvel::TokenStore tokens;
+    try {
+        tokens = orvel::chooseTokenStore();
+    } catch (const orvel::TokenFileError& error) {
+        writeTo(stderr, QStringLiteral("orvel-cli: %1\n").arg(error.message()));
+        return orvel::kCliUsage;
     }
+    orvel::SecureStore& store = *tokens.store;
+    orvel::KeychainSecureStore* keychain = tokens.keychain;
 
     orvel::CliIo io{
         [](const QString& text) { writeTo(stdout, text); },
@@ -119,7 +115,7 @@ int main(int argc, char** argv)
     QEventLoop loop;
     bool finished = false;
     auto drive = [&]() -> QCoro::Task<> {
-        status = co_await orvel::runCli(args, *store, io);
+        status = co_await orvel::runCli(args, store, io);
         finished = true;
         loop.quit();
     };

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "models/iso_time.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <type_traits>
@@ -219,20 +220,30 @@ std::optional<QDate> parseIsoDay(std::string_view text)
 
 QDateTime localDateTime(QDate date, QTime time)
 {
-    QDateTime result(date, time, Qt::LocalTime);
-    if (result.isValid() || !date.isValid() || !time.isValid())
-        return result;
-    // The wall time was skipped by a change of offset. Read it with the offset in force a
-    // little earlier, which lands as far past the change as the reading was past its start.
-    const QDateTime asUtc(date, time, Qt::UTC);
-    static constexpr std::array<int, 3> lookBack{3 * 3600, 6 * 3600, 26 * 3600};
-    for (const int seconds : lookBack) {
-        const QDateTime earlierUtc = asUtc.addSecs(-seconds);
-        const QDateTime earlier(earlierUtc.date(), earlierUtc.time(), Qt::LocalTime);
-        if (earlier.isValid())
-            return asUtc.addSecs(-earlier.offsetFromUtc()).toLocalTime();
+    if (!date.isValid() || !time.isValid())
+        return QDateTime(date, time, Qt::LocalTime);
+    // Qt's own reading of a wall time that occurs twice depends on the conversions that ran
+    // before it, so the wall time is read here from the offsets in force a day before and a
+    // day after it. A wall time that occurs twice is its first occurrence; one that a clock
+    // change skips lands as far past the change as it lies past the change's start.
+    constexpr qint64 msPerDay = 86'400'000;
+    const qint64 wall = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    const auto offsetAt = [](qint64 instant) {
+        return qint64{QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime).offsetFromUtc()} * 1000;
+    };
+    const qint64 before = wall - offsetAt(wall - msPerDay);
+    const qint64 after = wall - offsetAt(wall + msPerDay);
+    qint64 instant = before;
+    if (before != after) {
+        const auto shows = [&](qint64 candidate) { return candidate + offsetAt(candidate) == wall; };
+        const bool beforeShows = shows(before);
+        const bool afterShows = shows(after);
+        if (beforeShows && afterShows)
+            instant = std::min(before, after);
+        else if (afterShows)
+            instant = after;
     }
-    return result;
+    return QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
 }
 
 } // namespace orvel

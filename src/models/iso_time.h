@@ -25,9 +25,9 @@ namespace orvel {
 [[nodiscard]] std::optional<QDate> parseIsoDay(QStringView text);
 [[nodiscard]] std::optional<QDate> parseIsoDay(std::string_view text);
 
-// The local date-time of a wall-clock reading. A reading that falls into the hour skipped
-// when clocks go forward is taken with the offset in force before the change, so 02:30 on
-// such a day becomes 03:30; the result is valid whenever date and time are.
+// The local date-time of a wall-clock reading, which every wall time read goes through. A skipped
+// reading (clocks going forward) takes the offset before the change, so 02:30 becomes 03:30; a
+// repeated one is its first occurrence. Valid whenever date and time are.
 [[nodiscard]] QDateTime localDateTime(QDate date, QTime time);
 
 } // namespace orvel

@@ -55,7 +55,13 @@ void KeychainSecureStore::fallBack(const QString& reason)
     if (m_memoryOnly)
         return;
     m_memoryOnly = true;
-    qDebug().noquote() << QStringLiteral("No keyring answered; sign-in lasts for this run only: ") + reason;
+    // Without a session bus the keyring library only knows "Unknown error", which reads like a
+    // failure of orvel; the plain fact is that no keyring runs.
+    if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
+        qDebug().noquote() << QStringLiteral("No keyring is running, so the sign-in lasts for this run only.");
+    else
+        qDebug().noquote() << QStringLiteral("The keyring did not answer (%1), so the sign-in lasts for this run only.")
+                                  .arg(reason);
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)

@@ -14,6 +14,7 @@ namespace {
 
 const QString kLinkMimeType = QStringLiteral("x-scheme-handler/orvel");
 const QString kLinkDesktopId = QStringLiteral("orvel-link.desktop");
+const QString kAgentDesktopId = QStringLiteral("orvel-agent.desktop");
 
 bool isReserved(QChar c)
 {
@@ -76,6 +77,30 @@ std::optional<QString> writeIfChanged(const QString& path, const QString& text)
 QString writableDir(QStandardPaths::StandardLocation location)
 {
     return QStandardPaths::writableLocation(location);
+}
+
+// The folders of an XDG search path variable, or its default when unset or empty.
+QStringList searchDirs(const char* variable, const QString& fallback)
+{
+    QString value = qEnvironmentVariable(variable);
+    if (value.isEmpty())
+        value = fallback;
+    QStringList dirs;
+    for (const QString& dir : value.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        // Relative entries are invalid and ignored.
+        if (QDir::isAbsolutePath(dir))
+            dirs << dir;
+    }
+    return dirs;
+}
+
+bool foundIn(const QStringList& dirs, const QString& relative)
+{
+    for (const QString& dir : dirs) {
+        if (QFileInfo::exists(dir + QLatin1Char('/') + relative))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -174,19 +199,49 @@ QString withDefaultHandler(const QString& mimeapps, const QString& mimeType, con
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+bool runsFromBuildFolder(const QString& program)
+{
+    // The programs live a few levels below the build folder (build/default/src/app/orvel).
+    constexpr int levels = 6;
+    QDir dir = QFileInfo(program).absoluteDir();
+    for (int i = 0; i < levels; ++i) {
+        if (dir.exists(QStringLiteral("CMakeCache.txt")))
+            return true;
+        if (!dir.cdUp())
+            break;
+    }
+    return false;
+}
+
+bool agentAutostartInstalled()
+{
+    return foundIn(searchDirs("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")),
+                   QStringLiteral("autostart/") + kAgentDesktopId);
+}
+
+bool linkHandlerInstalled()
+{
+    return foundIn(searchDirs("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")),
+                   QStringLiteral("applications/") + kLinkDesktopId);
+}
+
 std::optional<QString> installAgentAutostart(const QString& program)
 {
+    if (runsFromBuildFolder(program) || agentAutostartInstalled())
+        return std::nullopt;
     const std::optional<QString> exec = execLine({program, QStringLiteral("--agent")});
     if (!exec)
         return QStringLiteral("the program path cannot be written into a desktop entry");
     const QString config = writableDir(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty())
         return QStringLiteral("no configuration folder");
-    return writeIfChanged(config + QStringLiteral("/autostart/orvel-agent.desktop"), agentAutostartEntry(*exec));
+    return writeIfChanged(config + QStringLiteral("/autostart/") + kAgentDesktopId, agentAutostartEntry(*exec));
 }
 
 std::optional<QString> installLinkHandler(const QString& program)
 {
+    if (runsFromBuildFolder(program) || linkHandlerInstalled())
+        return std::nullopt;
     const std::optional<QString> exec =
         execLine({program, QStringLiteral("--open-url"), QStringLiteral("%u")});
     if (!exec)

@@ -24,10 +24,22 @@ namespace orvel::xdg {
 [[nodiscard]] QString withDefaultHandler(const QString& mimeapps, const QString& mimeType,
                                          const QString& desktopId);
 
-// Writes or refreshes ~/.config/autostart/orvel-agent.desktop. Returns why it failed, if it did.
+// True when the program runs from a build folder (a folder above it holds CMakeCache.txt). Such a
+// program writes nothing into the user's desktop configuration: entries pointing into a checkout
+// break as soon as it moves.
+[[nodiscard]] bool runsFromBuildFolder(const QString& program);
+
+// The installed (system or prefix) entries, found through XDG_CONFIG_DIRS and XDG_DATA_DIRS; a
+// per-user copy of an entry found there is never written.
+[[nodiscard]] bool agentAutostartInstalled();
+[[nodiscard]] bool linkHandlerInstalled();
+
+// Writes or refreshes ~/.config/autostart/orvel-agent.desktop, unless the program runs from a
+// build folder or an installed entry starts the agent already. Returns why it failed, if it did.
 [[nodiscard]] std::optional<QString> installAgentAutostart(const QString& program);
-// Writes the link handler entry and makes it the default for x-scheme-handler/orvel.
-// Returns why it failed, if it did.
+// Writes the link handler entry and makes it the default for x-scheme-handler/orvel, unless the
+// program runs from a build folder or an installed entry handles the links already. Returns why
+// it failed, if it did.
 [[nodiscard]] std::optional<QString> installLinkHandler(const QString& program);
 
 } // namespace orvel::xdg

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "screens/navigation.h"
 
+#include "screens/immersive_screen.h"
 #include "screens/page_stack.h"
 #include "screens/settings_screen.h"
 #include "screens/share_screen.h"
@@ -31,6 +32,10 @@ AppContext makeAppContext(AuthProvider* auth, TodoProvider* todos, SettingsProvi
     app.openSettings = [again](QWidget* context) {
         if (PageStack* stack = PageStack::of(context))
             stack->push(new SettingsScreen(again()));
+    };
+    app.immersive = [again](QWidget* context, bool dayMode) {
+        if (PageStack* stack = PageStack::of(context))
+            stack->push(new ImmersiveScreen(again(), dayMode));
     };
     return app;
 }

@@ -5,7 +5,8 @@
 #include "config/app_config.h"
 #include "models/iso_time.h"
 #include "platform/date_format.h"
-#include "platform/keychain_secure_store.h"
+#include "platform/file_secure_store.h"
+#include "platform/token_store.h"
 #include "platform/sqlite_shared_store.h"
 #include "services/api_client.h"
 #include "services/error_text.h"
@@ -245,8 +246,14 @@ std::optional<std::int64_t> toggledId(const std::optional<QUrl>& link)
 
 QCoro::Task<> widgetInteractionCallback(std::optional<QUrl> link)
 {
-    KeychainSecureStore secrets;
-    co_await widgetInteractionCallback(std::move(link), secrets, WidgetService::instance());
+    TokenStore tokens;
+    try {
+        tokens = chooseTokenStore();
+    } catch (const TokenFileError& error) {
+        qWarning().noquote() << QStringLiteral("Widget toggle failed: ") + error.message();
+        co_return;
+    }
+    co_await widgetInteractionCallback(std::move(link), *tokens.store, WidgetService::instance());
 }
 
 QCoro::Task<> widgetInteractionCallback(std::optional<QUrl> link, SecureStore& secrets, WidgetService& widget,

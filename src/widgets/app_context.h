@@ -38,6 +38,8 @@ struct AppContext {
                        std::optional<std::int64_t> taskId)>
         share;
     std::function<void(QWidget* context)> openSettings;
+    // The full-screen timeline that follows the clock, opening on a day or on a week.
+    std::function<void(QWidget* context, bool dayMode)> immersive;
 };
 
 } // namespace orvel

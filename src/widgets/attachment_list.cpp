@@ -15,6 +15,7 @@
 #include "ui/button.h"
 #include "ui/card.h"
 #include "ui/icon_button.h"
+#include "ui/spinner.h"
 #include "widgets/dialog_file_picker.h"
 
 #include <QDesktopServices>
@@ -68,6 +69,49 @@ private:
     double m_share = 0.0;
 };
 
+// The add button: while the list is busy, its paper clip turns into a small spinning ring and
+// its label stays.
+class AttachButton : public Button {
+public:
+    AttachButton()
+        : Button(QStringLiteral("Attach a file"), ButtonKind::tonal, ButtonSize::compact)
+        , m_clock(new RingClock(this))
+    {
+        setIconName(QStringLiteral("attach_file"));
+    }
+
+    void setWorking(bool working)
+    {
+        if (working == m_working)
+            return;
+        m_working = working;
+        // A name with no glyph keeps the icon's room for the ring.
+        setIconName(working ? QStringLiteral("-") : QStringLiteral("attach_file"));
+        m_clock->setRunning(working);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Button::paintEvent(event);
+        if (!m_working)
+            return;
+        constexpr int padding = 16;
+        constexpr int icon = 18;
+        const int content = sizeHint().width() - 2 * padding;
+        const qreal x = std::max<qreal>(padding, (width() - content) / 2.0);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintProgressRing(painter, QRectF(x + 2, (height() - icon) / 2.0 + 2, icon - 4, icon - 4),
+                          PaletteContext::current().accent, 2, m_clock->phase());
+    }
+
+private:
+    RingClock* m_clock;
+    bool m_working = false;
+};
+
 QString dataSize(qint64 bytes)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates)
@@ -105,11 +149,15 @@ QWidget* attachmentRow(const Attachment& attachment, bool readOnly, bool busy, s
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(1);
     auto* name = new TextLabel(attachment.name, TextStyle::bodyStrong);
+    name->setTextFormat(Qt::PlainText);
     name->setElide(Qt::ElideRight);
     name->setToolTip(attachment.name);
     text->addWidget(name);
-    if (!attachment.sizeLabel.isEmpty())
-        text->addWidget(new TextLabel(attachment.sizeLabel, TextStyle::small, PaletteRole::faint));
+    if (!attachment.sizeLabel.isEmpty()) {
+        auto* size = new TextLabel(attachment.sizeLabel, TextStyle::small, PaletteRole::faint);
+        size->setTextFormat(Qt::PlainText);
+        text->addWidget(size);
+    }
     row->addLayout(text, 1);
 
     auto* save = new IconButton(QStringLiteral("download"), QStringLiteral("Save a copy"), 34);
@@ -139,7 +187,7 @@ AttachmentList::AttachmentList(AppContext app, Todo todo, AttachmentAdapters ada
     , m_adapters(std::move(adapters))
     , m_rows(new QVBoxLayout)
     , m_empty(new TextLabel({}, TextStyle::body, PaletteRole::muted))
-    , m_add(new Button(QStringLiteral("Attach a file"), ButtonKind::tonal, ButtonSize::compact))
+    , m_add(new AttachButton)
     , m_progressRow(new QWidget)
     , m_progressBar(new UploadBar)
     , m_progressText(new TextLabel({}, TextStyle::small, PaletteRole::muted))
@@ -157,7 +205,6 @@ AttachmentList::AttachmentList(AppContext app, Todo todo, AttachmentAdapters ada
     column->addLayout(m_rows);
     column->addWidget(m_empty);
 
-    m_add->setIconName(QStringLiteral("attach_file"));
     auto* addRow = new QHBoxLayout;
     addRow->setContentsMargins(0, 0, 0, 0);
     addRow->addWidget(m_add);
@@ -171,6 +218,9 @@ AttachmentList::AttachmentList(AppContext app, Todo todo, AttachmentAdapters ada
     progress->addWidget(m_progressText);
     column->addWidget(m_progressRow);
 
+    // Names, paths and the service's messages are shown as written, never read as markup.
+    for (TextLabel* label : {m_empty, m_progressText, m_infoText, m_errorText})
+        label->setTextFormat(Qt::PlainText);
     m_infoText->setWordWrap(true);
     m_infoText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* info = new QVBoxLayout(m_infoRow);
@@ -253,7 +303,7 @@ void AttachmentList::refreshState()
 
     m_add->setVisible(!m_shownReadOnly);
     m_add->setText(none ? QStringLiteral("Attach a file") : QStringLiteral("Attach another"));
-    m_add->setBusy(m_busy);
+    static_cast<AttachButton*>(m_add)->setWorking(m_busy);
     m_add->setEnabled(!m_busy);
     for (IconButton* button : findChildren<IconButton*>())
         button->setEnabled(!m_busy);
@@ -342,12 +392,15 @@ QCoro::Task<> AttachmentList::_add()
     TodoProvider* todos = self->m_app.todos;
     const std::int64_t todoId = self->currentTodo().id;
     const QString name = file->name;
+    // A named callback, not a temporary inside the co_await: g++ 12 destroys such temporaries
+    // twice, and this one holds a QPointer.
+    ApiClient::UploadProgress progress = [self](qint64 sent, qint64 total) {
+        if (self)
+            self->setProgress(sent, total);
+    };
     std::exception_ptr failure;
     try {
-        co_await todos->attach(todoId, name, std::move(file->bytes), [self](qint64 sent, qint64 total) {
-            if (self)
-                self->setProgress(sent, total);
-        });
+        co_await todos->attach(todoId, name, std::move(file->bytes), std::move(progress));
     } catch (...) {
         failure = std::current_exception();
     }

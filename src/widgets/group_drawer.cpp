@@ -24,7 +24,7 @@ GroupDrawer::GroupDrawer(QWidget* anywhere) : SideDrawer(anywhere), m_tree(new G
     auto* title = new TextLabel(QStringLiteral("Groups"), TextStyle::headline);
     head->addWidget(title, 1);
     auto* add = new IconButton(QStringLiteral("add"), QStringLiteral("New group"));
-    add->setTint(QColor::fromRgba(0xFF0D9488));
+    add->setTint(PaletteRole::accent);
     head->addWidget(add);
     column->addLayout(head);
     column->addSpacing(10);
@@ -41,6 +41,12 @@ GroupDrawer::GroupDrawer(QWidget* anywhere) : SideDrawer(anywhere), m_tree(new G
     });
     connect(m_tree, &GroupTree::toggled, this, &GroupDrawer::toggled);
     connect(m_tree, &GroupTree::manageRequested, this, &GroupDrawer::manageRequested);
+}
+
+QWidget* GroupDrawer::initialFocus() const
+{
+    // The keyboard starts on the group being shown, as the list's own cursor would.
+    return m_tree->currentRow() ? m_tree->currentRow() : SideDrawer::initialFocus();
 }
 
 void GroupDrawer::setState(const QList<Category>& groups, const QList<Todo>& todos,

@@ -31,6 +31,9 @@ Q_SIGNALS:
     void manageRequested(const orvel::Category& group);
     void addRequested();
 
+protected:
+    [[nodiscard]] QWidget* initialFocus() const override;
+
 private:
     GroupTree* m_tree;
 };

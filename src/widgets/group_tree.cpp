@@ -307,16 +307,17 @@ protected:
 
         const QColor ink = m_selected ? tones.ink : p.text;
         const QColor countInk = m_selected ? tones.ink : p.muted;
-        int x = chevronRect().right() + 1;
+        int x = chevronRect().right() + 1 + 4;
         if (!m_node) {
-            paintIcon(painter, QRectF(leading + 4, (height() - 18) / 2.0, 18, 18), QStringLiteral("inbox"),
+            // Centred over the chevron and the dot of a top-level group.
+            const qreal centre = (leading + x + dotSize) / 2.0;
+            paintIcon(painter, QRectF(centre - 9, (height() - 18) / 2.0, 18, 18), QStringLiteral("inbox"),
                       m_selected ? tones.ink : p.muted);
         } else {
             if (m_node->hasChildren)
                 paintIcon(painter, QRectF(chevronRect()).adjusted(1, (height() - 18) / 2.0, -1, -(height() - 18) / 2.0),
                           m_node->expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
                           p.muted);
-            x += 4;
             painter.setBrush(QColor::fromRgba(m_node->group.colorValue() | 0xFF000000U));
             painter.drawEllipse(QRectF(x, (height() - dotSize) / 2.0, dotSize, dotSize));
         }
@@ -412,6 +413,8 @@ GroupTree::GroupTree(QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 8);
     m_column->setSpacing(2);
     m_scroll->setWidget(page);
+    // The list sits on whatever carries it: the drawer's or the panel's surface.
+    page->setAutoFillBackground(false);
 
     m_empty->setWordWrap(true);
     m_empty->setContentsMargins(leading + 4, 6, 8, 6);
@@ -458,11 +461,29 @@ QWidget* GroupTree::rowFor(std::optional<std::int64_t> id) const
     return m_rows.value(*id, nullptr);
 }
 
+QWidget* GroupTree::currentRow() const
+{
+    if (QWidget* selected = rowFor(m_selected))
+        return selected;
+    const QList<GroupRow*> rows = orderedRows();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+bool GroupTree::focusCurrentRow()
+{
+    QWidget* row = currentRow();
+    if (!row)
+        return false;
+    row->setFocus(Qt::TabFocusReason);
+    m_scroll->ensureWidgetVisible(row, 0, 4);
+    return true;
+}
+
 QList<GroupRow*> GroupTree::orderedRows() const
 {
     QList<GroupRow*> rows;
     for (int i = 0; i < m_column->count(); ++i)
-        if (auto* row = qobject_cast<GroupRow*>(m_column->itemAt(i)->widget()); row && row->isVisibleTo(this))
+        if (auto* row = qobject_cast<GroupRow*>(m_column->itemAt(i)->widget()); row && !row->isHidden())
             rows.append(row);
     return rows;
 }
@@ -527,6 +548,10 @@ void GroupTree::moveFocus(GroupRow* from, int step)
     const auto at = rows.indexOf(from);
     if (at < 0)
         return;
+    if (at == 0 && step < 0) {
+        Q_EMIT leftAtTop();
+        return;
+    }
     const auto to = std::clamp<qsizetype>(at + step, 0, rows.size() - 1);
     rows[to]->setFocus(Qt::TabFocusReason);
     m_scroll->ensureWidgetVisible(rows[to], 0, 4);

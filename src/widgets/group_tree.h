@@ -80,6 +80,11 @@ public:
     // The row of a group, or of "All groups" for nothing; null when it is not listed.
     [[nodiscard]] QWidget* rowFor(std::optional<std::int64_t> id) const;
 
+    // The row of the selected group (or "All groups"), else the first row; null without rows.
+    [[nodiscard]] QWidget* currentRow() const;
+    // Gives the keyboard focus to currentRow(); false when there is no row.
+    bool focusCurrentRow();
+
     // How long a press must last to count as a long press.
     static void setLongPressMs(int ms);
     [[nodiscard]] static int longPressMs();
@@ -88,6 +93,8 @@ Q_SIGNALS:
     void picked(std::optional<std::int64_t> id);
     void toggled(std::int64_t id);
     void manageRequested(const orvel::Category& group);
+    // Up was pressed on the first row: whatever stands above the tree may take the focus.
+    void leftAtTop();
 
 private:
     void rebuild();

@@ -166,6 +166,8 @@ SidePanel::SidePanel(QWidget* parent)
             const auto to = m_nav.indexOf(row) + step;
             if (to >= 0 && to < m_nav.size())
                 m_nav[to]->setFocus(Qt::TabFocusReason);
+            else if (to == m_nav.size())
+                m_tree->focusCurrentRow();
         });
         m_nav.append(row);
         column->addWidget(row);
@@ -216,6 +218,7 @@ SidePanel::SidePanel(QWidget* parent)
     connect(m_tree, &GroupTree::picked, this, &SidePanel::groupPicked);
     connect(m_tree, &GroupTree::toggled, this, &SidePanel::groupToggled);
     connect(m_tree, &GroupTree::manageRequested, this, &SidePanel::manageRequested);
+    connect(m_tree, &GroupTree::leftAtTop, this, [this] { m_nav.last()->setFocus(Qt::TabFocusReason); });
     setState({});
 }
 

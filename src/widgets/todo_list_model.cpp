@@ -28,6 +28,23 @@ QList<std::int64_t> TodoListModel::setTodos(const QList<Todo>& todos)
 {
     const int offset = headerRows();
     const auto takeWhole = [&] {
+        // A reset would make the view release its header widget: with a header the task rows go
+        // and come as one block each instead.
+        if (m_hasHeader) {
+            if (!m_todos.isEmpty()) {
+                beginRemoveRows({}, offset, offset + static_cast<int>(m_todos.size()) - 1);
+                m_todos.clear();
+                rebuildRows();
+                endRemoveRows();
+            }
+            if (!todos.isEmpty()) {
+                beginInsertRows({}, offset, offset + static_cast<int>(todos.size()) - 1);
+                m_todos = todos;
+                rebuildRows();
+                endInsertRows();
+            }
+            return QList<std::int64_t>{};
+        }
         beginResetModel();
         m_todos = todos;
         rebuildRows();

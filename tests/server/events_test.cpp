@@ -195,7 +195,7 @@ END:VCALENDAR
 )";
     const std::int64_t windowStart = 1735689600; // 2025-01-01T00:00:00Z
     const std::int64_t windowEnd = windowStart + 10 * 86400;
-    auto events = server::parseIcs(ics, windowStart, windowEnd + 30 * 86400, 1000);
+    auto events = server::parseIcs(ics, windowStart, windowEnd + 30 * 86400);
     std::vector<std::string> standUps;
     int daily = 0;
     for (const auto &e : events) {

@@ -9,7 +9,9 @@
 
 #include <boost/json.hpp>
 
+#include <chrono>
 #include <memory>
+#include <string_view>
 #include <string>
 
 namespace orvel::servertest {
@@ -49,6 +51,32 @@ std::string text(const boost::json::object &obj, const char *key);
 
 // Today and other days in the server's zone (tests run with TZ=UTC), as YYYY-MM-DD.
 std::string dayFromToday(int days);
+
+// A plain TCP connection to the server, for requests no HTTP client would send.
+class RawSocket
+{
+public:
+    explicit RawSocket(int port);
+    RawSocket(const RawSocket &) = delete;
+    RawSocket &operator=(const RawSocket &) = delete;
+    ~RawSocket();
+
+    // False when the server has closed the connection.
+    bool send(std::string_view bytes);
+    // What arrives within the time, until the server closes or a whole answer (head and
+    // Content-Length body) is in.
+    std::string receive(std::chrono::milliseconds within);
+    [[nodiscard]] bool connected() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// The status of a raw HTTP answer ("HTTP/1.1 413 ..."), or 0.
+int statusOf(const std::string &answer);
+
+// A field of /proc/PID/status in kilobytes (VmRSS, VmHWM), or -1.
+long procStatusKb(pid_t pid, const std::string &field);
 
 // Where a request's "detail" or first field message lives, for failure output.
 std::string describe(const Reply &reply);

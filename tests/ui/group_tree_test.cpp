@@ -158,14 +158,16 @@ TEST_F(GroupTreeTest, RightClickOrMenuKeyAsksToManageTheGroupWithoutPicking)
 
 TEST_F(GroupTreeTest, LongPressAsksToManageAndDoesNotPick)
 {
-    GroupTree::setLongPressMs(40);
+    struct ShortPress {
+        ShortPress() { GroupTree::setLongPressMs(40); }
+        ~ShortPress() { GroupTree::setLongPressMs(500); }
+    } shortPress;
     QSignalSpy manage(tree, &GroupTree::manageRequested);
     QSignalSpy picked(tree, &GroupTree::picked);
     QWidget* home = tree->rowFor(1);
     QTest::mousePress(home, Qt::LeftButton, {}, QPoint(150, 18));
     ASSERT_TRUE(manage.wait(1000));
     QTest::mouseRelease(home, Qt::LeftButton, {}, QPoint(150, 18));
-    GroupTree::setLongPressMs(500);
     EXPECT_EQ(manage[0][0].value<Category>().id, 1);
     EXPECT_TRUE(picked.isEmpty());
 }

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
+#include "app/fixture_session.h"
 #include "ui/bottom_sheet.h"
+#include "ui/dialog.h"
+#include "ui/text_field.h"
+#include "ui/toast.h"
+#include "widgets/new_group_dialog.h"
+#include "widgets/group_drawer.h"
 #include "widgets/group_sheet.h"
 #include "widgets/group_tree.h"
 #include "widgets/side_panel.h"
@@ -8,6 +14,8 @@
 #include "window_fixture.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -144,6 +152,39 @@ TEST_F(GroupWidgetsTest, SharedGroupSheetSaysWhatTheUserMayDoAndOffersNoSharing)
     }
 }
 
+TEST_F(GroupWidgetsTest, DrawerStartsOnTheSelectedGroupAndClosesWhenAGroupIsPicked)
+{
+    auto* drawer = new GroupDrawer(central);
+    drawer->setState({ownGroup(0), sharedGroup("read", std::nullopt)}, {}, 7, {});
+    QSignalSpy opened(drawer, &Overlay::opened);
+    drawer->open();
+    ASSERT_TRUE(opened.wait(2000));
+    QWidget* family = drawer->tree()->rowFor(7);
+    ASSERT_NE(family, nullptr);
+    EXPECT_TRUE(family->hasFocus());
+
+    QSignalSpy picked(drawer, &GroupDrawer::picked);
+    QTest::keyClick(family, Qt::Key_Up);
+    QTest::keyClick(drawer->tree()->rowFor(3), Qt::Key_Up);
+    QTest::keyClick(drawer->tree()->rowFor(std::nullopt), Qt::Key_Return);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0][0].value<std::optional<std::int64_t>>(), std::nullopt) << "All groups picks no group";
+    EXPECT_TRUE(drawer->isDismissing());
+}
+
+TEST_F(GroupWidgetsTest, DrawersNewGroupButtonClosesTheDrawerFirst)
+{
+    auto* drawer = new GroupDrawer(central);
+    drawer->setState({}, {}, std::nullopt, {});
+    QSignalSpy opened(drawer, &Overlay::opened);
+    drawer->open();
+    ASSERT_TRUE(opened.wait(2000));
+    bool closingWhenAsked = false;
+    QObject::connect(drawer, &GroupDrawer::addRequested, [&] { closingWhenAsked = drawer->isDismissing(); });
+    QTest::mouseClick(button(drawer, QStringLiteral("New group")), Qt::LeftButton);
+    EXPECT_TRUE(closingWhenAsked);
+}
+
 TEST_F(GroupWidgetsTest, SidePanelSelectsTheFilterAndOnlyAllTasksLeavesTheGroup)
 {
     auto* panel = new SidePanel;
@@ -181,6 +222,13 @@ TEST_F(GroupWidgetsTest, SidePanelSelectsTheFilterAndOnlyAllTasksLeavesTheGroup)
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0][0].value<std::optional<std::int64_t>>(), std::nullopt);
 
+    // Up and Down walk from the filters into the groups and back.
+    panel->navRow(TodoFilter::completed)->setFocus();
+    QTest::keyClick(panel->navRow(TodoFilter::completed), Qt::Key_Down);
+    EXPECT_TRUE(panel->tree()->rowFor(3)->hasFocus());
+    QTest::keyClick(panel->tree()->rowFor(3), Qt::Key_Up);
+    EXPECT_TRUE(panel->navRow(TodoFilter::completed)->hasFocus());
+
     QSignalSpy add(panel, &SidePanel::addGroupRequested);
     QSignalSpy settings(panel, &SidePanel::settingsRequested);
     QSignalSpy logout(panel, &SidePanel::logoutRequested);
@@ -207,6 +255,133 @@ TEST_F(GroupWidgetsTest, StatsRowReadsItsCounts)
     stats->setCounts(TaskCounts{12, 7, 5, 3});
     EXPECT_EQ(stats->summary(), QStringLiteral("12 total, 3 due today, 5 done"));
     EXPECT_EQ(stats->accessibleName(), stats->summary());
+}
+
+class NewGroupDialogTest : public GroupWidgetsTest {
+protected:
+    Dialog* open(FixtureSession& session)
+    {
+        session.signIn();
+        session.http.clearRequests();
+        Dialog* dialog = showNewGroupDialog(central, session.todos);
+        QSignalSpy opened(dialog, &Overlay::opened);
+        EXPECT_TRUE(opened.wait(2000));
+        name = dialog->findChild<TextField*>(QStringLiteral("groupName"));
+        return dialog;
+    }
+
+    static QStringList posts(const FixtureSession& session)
+    {
+        QStringList out;
+        for (const QString& request : session.http.requests())
+            if (request.startsWith(QStringLiteral("POST")))
+                out.append(request);
+        return out;
+    }
+
+    // The store's reload after an add has finished, so nothing outlives the session.
+    static void settle(FixtureSession& session)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return session.http.requests().contains(QStringLiteral("GET /categories/")) && !session.todos.loading();
+            },
+            2000));
+    }
+
+    const QDateTime now{QDate(2026, 3, 5), QTime(10, 0)};
+    TextField* name = nullptr;
+};
+
+TEST_F(NewGroupDialogTest, AddSendsTheTrimmedNameTheColourAndTheParent)
+{
+    FixtureSession session(nullptr, now);
+    session.http.answer("POST", QStringLiteral("/categories/"),
+                        R"({"id":9,"name":"Shopping","color":"#14b8a6","parent":3})", 201);
+    Dialog* dialog = open(session);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->editor()->hasFocus()) << "the name field is focused";
+
+    auto* parents = dialog->findChild<QComboBox*>();
+    ASSERT_NE(parents, nullptr);
+    QStringList entries;
+    for (int i = 0; i < parents->count(); ++i)
+        entries.append(parents->itemText(i));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("No parent (top level)"), QStringLiteral("Work"),
+                                    QStringLiteral("Home"), QStringLiteral("Work / Launch"),
+                                    QStringLiteral("Family"), QStringLiteral("Book club")}));
+    parents->setCurrentIndex(3);
+
+    QSignalSpy finished(dialog, &Dialog::finished);
+    QTest::keyClicks(name->editor(), QStringLiteral("  Shopping "));
+    QTest::keyClick(name->editor(), Qt::Key_Return);
+    EXPECT_EQ(finished.size(), 1) << "Enter adds and closes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posts(session).isEmpty(); }, 2000));
+    EXPECT_EQ(posts(session), QStringList{QStringLiteral("POST /categories/")});
+    EXPECT_EQ(session.http.bodies().last(), QByteArray(R"({"name":"Shopping","color":"#14b8a6","parent":3})"));
+    settle(session);
+}
+
+TEST_F(NewGroupDialogTest, SwatchesAreChosenByClickOrArrowKeysAndTopLevelSendsNoParent)
+{
+    FixtureSession session(nullptr, now);
+    session.http.answer("POST", QStringLiteral("/categories/"), R"({"id":9,"name":"Trips","color":"#0ea5e9"})", 201);
+    Dialog* dialog = open(session);
+    QList<QAbstractButton*> swatches;
+    for (auto* b : dialog->findChildren<QAbstractButton*>())
+        if (b->isCheckable())
+            swatches.append(b);
+    ASSERT_EQ(swatches.size(), 6);
+    EXPECT_TRUE(swatches[0]->isChecked());
+    QTest::mouseClick(swatches[3], Qt::LeftButton);
+    EXPECT_TRUE(swatches[3]->isChecked());
+    EXPECT_FALSE(swatches[0]->isChecked());
+    swatches[3]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(swatches[3], Qt::Key_Right);
+    EXPECT_TRUE(swatches[4]->hasFocus());
+    EXPECT_TRUE(swatches[4]->isChecked()) << "the arrow keys choose as they move";
+
+    name->setText(QStringLiteral("Trips"));
+    dialog->defaultAction()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posts(session).isEmpty(); }, 2000));
+    EXPECT_EQ(session.http.bodies().last(), QByteArray(R"({"name":"Trips","color":"#0ea5e9","parent":null})"));
+    settle(session);
+}
+
+TEST_F(NewGroupDialogTest, BlankNameClosesAndCreatesNothing)
+{
+    FixtureSession session(nullptr, now);
+    Dialog* dialog = open(session);
+    QSignalSpy finished(dialog, &Dialog::finished);
+    name->setText(QStringLiteral("  "));
+    dialog->defaultAction()->click();
+    EXPECT_EQ(finished.size(), 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(posts(session).isEmpty());
+}
+
+TEST_F(NewGroupDialogTest, WithoutGroupsThereIsNoParentDropDown)
+{
+    FixtureSession session(nullptr, now);
+    session.serveGroups("[]");
+    Dialog* dialog = open(session);
+    EXPECT_EQ(dialog->findChild<QComboBox*>(), nullptr);
+    QStringList captions;
+    for (auto* label : dialog->findChildren<QLabel*>())
+        captions.append(label->text());
+    EXPECT_FALSE(captions.contains(QStringLiteral("Parent group (optional)")));
+}
+
+TEST_F(NewGroupDialogTest, ARefusedGroupIsSaidInANoticeAndNothingEscapes)
+{
+    FixtureSession session(nullptr, now);
+    session.http.answer("POST", QStringLiteral("/categories/"), R"({"detail":"You already have a group of that name."})",
+                        400);
+    Dialog* dialog = open(session);
+    name->setText(QStringLiteral("Home"));
+    dialog->defaultAction()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Toast::current(central) != nullptr; }, 2000));
+    EXPECT_EQ(Toast::current(central)->text(), QStringLiteral("You already have a group of that name."));
 }
 
 } // namespace

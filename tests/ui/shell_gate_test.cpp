@@ -6,7 +6,7 @@
 #include "providers/todo_provider.h"
 #include "screens/login_screen.h"
 #include "screens/page_stack.h"
-#include "screens/signed_in_screen.h"
+#include "screens/todo_list_screen.h"
 #include "screens/signup_screen.h"
 #include "support/app_state.h"
 #include "support/await_task.h"
@@ -14,7 +14,9 @@
 #include "support/scripted_peer.h"
 #include "support/server_fixture.h"
 #include "theme/motion.h"
+#include "ui/avatar.h"
 #include "ui/button.h"
+#include "ui/menu.h"
 #include "ui/text_field.h"
 
 #include <QApplication>
@@ -38,6 +40,32 @@ template<typename Screen>
 Screen* shownAs(AuthGate& gate)
 {
     return qobject_cast<Screen*>(gate.currentScreen());
+}
+
+// The gate over the shared in-memory state; no settings model, so the default view applies.
+AppContext contextOf(test::AppState& shell)
+{
+    AppContext app;
+    app.auth = &shell.auth;
+    app.todos = &shell.todos;
+    app.api = &shell.api;
+    return app;
+}
+
+// Chooses an entry of the list's account menu by its value, as a click on it would.
+void chooseAccountEntry(TodoListScreen& screen, const QString& value)
+{
+    screen.openAccountMenu();
+    auto* menu = qobject_cast<Menu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+        if (action->data().toString() == value) {
+            action->trigger();
+            menu->close();
+            return;
+        }
+    }
+    FAIL() << "no entry " << value.toStdString();
 }
 
 bool waitForPage(AuthGate& gate, AuthGate::Page page)
@@ -73,7 +101,7 @@ TEST_F(GateAgainstServer, SwitchesFromLoginToSignedInAndBackOnLogout)
     ASSERT_TRUE(server.started()) << server.error().toStdString();
 
     test::AppState shell(server.baseUrl(), QDateTime::currentDateTime());
-    auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
+    auto* gate = new AuthGate(contextOf(shell), &shell.notifications);
     PageStack stack(gate);
     stack.resize(420, 860);
     stack.show();
@@ -96,11 +124,13 @@ TEST_F(GateAgainstServer, SwitchesFromLoginToSignedInAndBackOnLogout)
     ASSERT_TRUE(waitForPage(*gate, AuthGate::Page::signedIn));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stack.depth() == 1; }));
 
-    auto* signedIn = shownAs<SignedInScreen>(*gate);
+    auto* signedIn = shownAs<TodoListScreen>(*gate);
     ASSERT_NE(signedIn, nullptr);
-    EXPECT_EQ(signedIn->displayedName(), QStringLiteral("Ada Lovelace"));
+    ASSERT_TRUE(shell.auth.user().has_value());
+    EXPECT_EQ(shell.auth.user()->name, QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(signedIn->avatar()->initials(), shell.auth.user()->initials());
 
-    QTest::mouseClick(signedIn->logoutButton(), Qt::LeftButton);
+    chooseAccountEntry(*signedIn, QStringLiteral("logout"));
     ASSERT_TRUE(waitForPage(*gate, AuthGate::Page::login));
     EXPECT_FALSE(shell.api.accessToken().has_value());
 
@@ -139,7 +169,7 @@ TEST_F(Gate, APageOpenedOnTopStaysThereWhenTheSessionChangesBeneath)
     test::ScriptedPeer peer;
     peer.setHandler(acceptsCy);
     test::AppState shell(peer.baseUrl(), QDateTime::currentDateTime());
-    auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
+    auto* gate = new AuthGate(contextOf(shell), &shell.notifications);
     PageStack stack(gate);
     stack.resize(1280, 800);
     stack.show();
@@ -157,7 +187,7 @@ TEST_F(Gate, APageOpenedOnTopStaysThereWhenTheSessionChangesBeneath)
     QTest::mouseClick(signup->haveAccountLink(), Qt::LeftButton);
     EXPECT_EQ(stack.depth(), 1);
     EXPECT_EQ(stack.top(), gate);
-    EXPECT_NE(shownAs<SignedInScreen>(*gate), nullptr);
+    EXPECT_NE(shownAs<TodoListScreen>(*gate), nullptr);
 }
 
 TEST_F(Gate, KeepsTheLoginScreenAndItsTextWhileOnlyBusyChanges)
@@ -165,7 +195,7 @@ TEST_F(Gate, KeepsTheLoginScreenAndItsTextWhileOnlyBusyChanges)
     test::ScriptedPeer peer;
     peer.enqueue(test::CannedResponse::json(401, R"({"detail":"wrong"})"));
     test::AppState shell(peer.baseUrl(), QDateTime::currentDateTime());
-    AuthGate gate(&shell.auth, &shell.todos, &shell.notifications);
+    AuthGate gate(contextOf(shell), &shell.notifications);
     test::awaitTask(shell.auth.bootstrap());
     auto* login = shownAs<LoginScreen>(gate);
     ASSERT_NE(login, nullptr);
@@ -183,7 +213,7 @@ TEST_F(Gate, AsksForNotificationPermissionOnceAfterTheFirstFrame)
 {
     test::ScriptedPeer peer;
     test::AppState shell(peer.baseUrl(), QDateTime::currentDateTime());
-    AuthGate gate(&shell.auth, &shell.todos, &shell.notifications);
+    AuthGate gate(contextOf(shell), &shell.notifications);
     QSignalSpy done(&gate, &AuthGate::afterFirstFrameDone);
     EXPECT_EQ(shell.scheduler.callCount(MemoryNotificationScheduler::Call::requestPermission), 0);
 
@@ -221,7 +251,7 @@ TEST_F(Gate, SigningInAndOutWorksFromTheKeyboardAlone)
     test::ScriptedPeer peer;
     peer.setHandler(acceptsCy);
     test::AppState shell(peer.baseUrl(), QDateTime::currentDateTime());
-    auto* gate = new AuthGate(&shell.auth, &shell.todos, &shell.notifications);
+    auto* gate = new AuthGate(contextOf(shell), &shell.notifications);
     PageStack stack(gate);
     stack.resize(420, 860);
     stack.show();
@@ -241,14 +271,19 @@ TEST_F(Gate, SigningInAndOutWorksFromTheKeyboardAlone)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(waitForPage(*gate, AuthGate::Page::signedIn));
 
-    // On the signed-in page the keyboard still lands somewhere: Tab reaches "Log out".
-    auto* signedIn = shownAs<SignedInScreen>(*gate);
+    // On the task list the keyboard still lands somewhere: Tab reaches the account button,
+    // Enter opens its menu and "Log out" is its last entry.
+    auto* signedIn = shownAs<TodoListScreen>(*gate);
     ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn->isVisible(); }));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    if (QApplication::focusWidget() != signedIn->logoutButton())
+    for (int step = 0; step < 30 && QApplication::focusWidget() != signedIn->avatar(); ++step)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), signedIn->logoutButton());
+    ASSERT_EQ(QApplication::focusWidget(), signedIn->avatar());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(qobject_cast<Menu*>(menu), nullptr);
+    QTest::keyClick(menu, Qt::Key_Up);
+    QTest::keyClick(menu, Qt::Key_Return);
     ASSERT_TRUE(waitForPage(*gate, AuthGate::Page::login));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return QApplication::focusWidget() == shownAs<LoginScreen>(*gate)->identifierField()->editor(); }));

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -302,6 +303,12 @@ TEST_F(TodoListViewTest, HeaderScrollsWithTheRowsAndCannotBeChosen)
     show(tasks(2, 3));
     EXPECT_EQ(list->model()->rowCount(), 3);
     EXPECT_EQ(list->headerWidget(), header);
+    // A list taken whole (its ids repeat) keeps the header too.
+    QPointer<QLabel> alive(header);
+    show({task(7), task(7)});
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    show(tasks(2, 3));
     list->setHeaderWidget(nullptr);
     EXPECT_EQ(list->model()->rowCount(), 2);
 }

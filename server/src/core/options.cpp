@@ -41,7 +41,7 @@ const char *usageText()
     return "usage:\n"
            "  orvel-server --db PATH [--listen HOST:PORT] [--data-dir DIR] [--seed-demo] [--demo-password TEXT]\n"
            "               [--access-ttl SECONDS] [--refresh-ttl SECONDS] [--refresh-grace SECONDS]\n"
-           "               [--max-upload-bytes N] [--public-url URL]\n"
+           "               [--max-upload-bytes N] [--public-url URL] [--workers N] [--request-timeout SECONDS]\n"
            "  orvel-server import-ics --db PATH --user EMAIL --feed NAME [--colour #RRGGBB] FILE.ics\n"
            "\n"
            "  --listen          address to serve on (default 127.0.0.1:8000; port 0 picks a free port)\n"
@@ -52,7 +52,10 @@ const char *usageText()
            "  --refresh-ttl     refresh token lifetime (default 2592000)\n"
            "  --refresh-grace   how long a rotated refresh token still renews (default 10)\n"
            "  --max-upload-bytes  largest attachment accepted (default 26214400)\n"
-           "  --public-url      origin written into links, when clients reach the service elsewhere\n";
+           "  --public-url      origin written into links, when clients reach the service elsewhere\n"
+           "  --workers         requests served at the same time (default 16)\n"
+           "  --request-timeout  how long a request may take to arrive, and a connection may sit idle\n"
+           "                    between requests (default 5)\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string> &args, const std::optional<std::string> &envDemoPassword)
@@ -115,6 +118,12 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const std::op
             cmd.serve.settings.tokens.refreshGrace = readNumber(arg, value(arg), 0, 3600);
         } else if (arg == "--max-upload-bytes") {
             cmd.serve.settings.maxUploadBytes = readNumber(arg, value(arg), 1, 4LL * 1024 * 1024 * 1024);
+        } else if (arg == "--workers") {
+            cmd.serve.settings.connections.workers = static_cast<int>(readNumber(arg, value(arg), 1, 256));
+        } else if (arg == "--request-timeout") {
+            const std::chrono::seconds limit(readNumber(arg, value(arg), 1, 300));
+            cmd.serve.settings.connections.request = limit;
+            cmd.serve.settings.connections.idle = limit;
         } else if (arg == "--public-url") {
             std::string url = value(arg);
             while (!url.empty() && url.back() == '/') {

@@ -4,7 +4,14 @@
 
 #include "db/schema.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace orvel::server {
 
@@ -234,13 +241,40 @@ Database::Lease::~Lease()
     }
 }
 
-Database::Database(std::string path)
+Database::Database(std::string path, Open how)
     : m_path(std::move(path))
 {
+    struct stat info {};
+    if (::stat(m_path.c_str(), &info) != 0) {
+        if (how == Open::MustExist) {
+            throw DbError(SQLITE_CANTOPEN, "there is no database at " + m_path);
+        }
+        // Created here rather than by SQLite, so that the mode does not depend on the umask.
+        int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            throw DbError(SQLITE_CANTOPEN, "cannot create " + m_path + ": " + std::strerror(errno));
+        }
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
+    }
     auto conn = open();
     conn->exec("PRAGMA journal_mode = WAL");
     migrate(*conn);
     m_idle.push_back(std::move(conn));
+}
+
+std::optional<std::string> Database::exposureWarning() const
+{
+    struct stat info {};
+    if (::stat(m_path.c_str(), &info) != 0 || (info.st_mode & 077) == 0) {
+        return std::nullopt;
+    }
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return "warning: other accounts can read or write " + m_path + " (mode " + mode
+           + "), which holds password and token hashes; run chmod 600 on it";
 }
 
 Database::~Database()

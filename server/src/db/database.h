@@ -130,11 +130,13 @@ private:
 };
 
 // The database file, opened with WAL and foreign keys, migrated on open. Hands out one
-// connection per request from a pool; connections are opened on demand and kept.
+// connection per request from a pool; connections are opened on demand and kept. A new file is
+// created readable by this account only (its WAL and shared-memory files take its mode).
 class Database
 {
 public:
-    explicit Database(std::string path);
+    enum class Open { CreateIfMissing, MustExist };
+    explicit Database(std::string path, Open how = Open::CreateIfMissing);
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
     ~Database();
@@ -157,6 +159,9 @@ public:
     };
 
     Lease acquire();
+
+    // A warning when other accounts can read or write the file, else nothing.
+    [[nodiscard]] std::optional<std::string> exposureWarning() const;
 
     // Closes the idle connections; the last close checkpoints the write-ahead log.
     void close();

@@ -6,28 +6,26 @@
 #include "store/access.h"
 #include "store/tasks.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 namespace orvel::server {
 namespace {
 
-// The user's file name is kept only as a label: the last path part, no control characters,
-// at most 255 bytes.
+// The user's file name is kept only as a label: the last path part, no control characters and
+// nothing that reorders the text (so "gpj.exe" cannot show as "exe.jpg"), at most 255 bytes.
 std::string cleanFileName(std::string_view raw)
 {
     auto slash = raw.find_last_of("/\\");
     if (slash != std::string_view::npos) {
         raw = raw.substr(slash + 1);
     }
-    std::string out;
-    for (char c : raw) {
-        auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7f) {
-            out += c;
-        }
-    }
-    out = trim(out);
+    std::string out = trim(withoutBidiControls(cleanLine(raw)));
     if (out.size() > 255) {
         // Cut at a character boundary.
         std::size_t cut = 255;
@@ -105,23 +103,65 @@ std::optional<AttachmentRow> findAttachment(Connection &db, std::int64_t id)
     return AttachmentRow{q.integer(0), q.text(1), q.text(2), q.text(3)};
 }
 
-void upload(Call &call)
+void upload(Call &call, const httplib::ContentReader &reader)
 {
     auto &db = call.db();
     const std::int64_t taskId = call.pathId();
     requireWrite(taskAccess(db, call.user(), taskId));
-    if (!call.req.is_multipart_form_data() || !call.req.has_file("file")) {
+    if (!call.req.is_multipart_form_data()) {
         throw ValidationError("file", "Send the file as the multipart field \"file\".");
     }
-    const auto file = call.req.get_file_value("file");
-    if (static_cast<std::int64_t>(file.content.size()) > call.ctx.settings().maxUploadBytes) {
-        throw HttpError(413, "The file is larger than " + sizeLabel(call.ctx.settings().maxUploadBytes) + ".");
+    const std::int64_t limit = call.ctx.settings().maxUploadBytes;
+    // Only now, with the caller known, is the body read: the file part goes straight to a
+    // temporary file in the data folder.
+    GuardedServer::readBodyByRate();
+    std::optional<AttachmentFiles::Incoming> incoming;
+    std::string rawName;
+    bool inFile = false;
+    bool tooLarge = false;
+    std::string writeError;
+    const bool complete = reader(
+        [&](const httplib::MultipartFormData &part) {
+            inFile = part.name == "file" && !incoming;
+            if (inFile) {
+                rawName = part.filename;
+                incoming.emplace(call.ctx.files());
+            }
+            return true;
+        },
+        [&](const char *data, std::size_t size) {
+            if (!inFile) {
+                return true;
+            }
+            if (incoming->size() + static_cast<std::int64_t>(size) > limit) {
+                tooLarge = true;
+                return false;
+            }
+            try {
+                incoming->write(std::string_view(data, size));
+            } catch (const std::exception &e) {
+                writeError = e.what();
+                return false;
+            }
+            return true;
+        });
+    if (tooLarge) {
+        throw HttpError(413, "The file is larger than " + sizeLabel(limit) + ".");
     }
-    const std::string name = cleanFileName(file.filename);
+    if (!writeError.empty()) {
+        throw std::runtime_error(writeError);
+    }
+    if (!complete) {
+        throw HttpError(400, "The upload was cut off or is not valid multipart data.");
+    }
+    if (!incoming) {
+        throw ValidationError("file", "Send the file as the multipart field \"file\".");
+    }
+    const std::string name = cleanFileName(rawName);
     const std::string type = contentTypeFor(name);
-    const auto size = static_cast<std::int64_t>(file.content.size());
+    const auto size = incoming->size();
 
-    std::string storageName = call.ctx.files().store(file.content);
+    std::string storageName = incoming->keep();
     std::int64_t id = 0;
     try {
         Transaction tx(db);
@@ -164,22 +204,34 @@ void download(Call &call)
         throw HttpError::notFound();
     }
     requireVisible(taskAccess(db, call.user(), row->taskId));
-    auto bytes = call.ctx.files().read(row->storageName);
-    if (!bytes) {
+    // Sent in pieces straight from the file, so a large file never sits in memory.
+    const int fd = call.ctx.files().open(row->storageName);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         throw HttpError(410, "The file is no longer stored on the server.");
     }
     call.res.status = 200;
     call.res.set_header("Content-Disposition", contentDisposition(row->name));
     call.res.set_header("X-Content-Type-Options", "nosniff");
     call.res.set_header("Content-Security-Policy", "default-src 'none'; sandbox");
-    call.res.set_content(std::move(*bytes), row->contentType.c_str());
+    call.res.set_content_provider(
+        static_cast<std::size_t>(info.st_size), row->contentType,
+        [fd](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            char buf[64 * 1024];
+            const ssize_t n = ::pread(fd, buf, std::min(length, sizeof buf), static_cast<off_t>(offset));
+            return n > 0 && sink.write(buf, static_cast<std::size_t>(n));
+        },
+        [fd](bool) { ::close(fd); });
 }
 
 } // namespace
 
 void addAttachmentRoutes(ApiServer &api)
 {
-    api.post(R"(/api/todos/(\d+)/attachments/)", upload);
+    api.upload(R"(/api/todos/(\d+)/attachments/)", upload);
     api.del(R"(/api/attachments/(\d+)/)", removeAttachment);
     api.get(R"(/api/attachments/(\d+)/download/)", download);
 }

@@ -116,7 +116,7 @@ void registerAccount(Call &call)
             fields.fail("password", *problem);
         }
     }
-    std::string name = trim(fields.text("name").value_or(""));
+    std::string name = trim(cleanLine(fields.text("name").value_or("")));
     if (auto problem = nameProblem(name)) {
         fields.fail("name", *problem);
     }
@@ -176,7 +176,7 @@ void updateMe(Call &call)
     UserRecord changed = *user;
 
     if (fields.has("name")) {
-        changed.name = trim(fields.text("name").value_or(""));
+        changed.name = trim(cleanLine(fields.text("name").value_or("")));
         if (auto problem = nameProblem(changed.name)) {
             fields.fail("name", *problem);
         }

@@ -29,7 +29,7 @@ void createGroupRoute(Call &call)
 
     auto name = fields.text("name");
     if (!fields.failed("name")) {
-        group.name = trim(name.value_or(""));
+        group.name = trim(cleanLine(name.value_or("")));
         if (group.name.empty()) {
             fields.fail("name", "Give the group a name.");
         } else if (codePoints(group.name) > 100) {

@@ -26,7 +26,7 @@ TaskChanges readTaskChanges(JsonFields &fields, bool creating)
     if (fields.has("title") || creating) {
         auto title = fields.text("title");
         if (!fields.failed("title")) {
-            std::string trimmed = trim(title.value_or(""));
+            std::string trimmed = trim(cleanLine(title.value_or("")));
             if (trimmed.empty()) {
                 fields.fail("title", "Give your task a title.");
             } else if (codePoints(trimmed) > maxTitle) {
@@ -39,10 +39,11 @@ TaskChanges readTaskChanges(JsonFields &fields, bool creating)
     if (fields.has("notes")) {
         auto notes = fields.text("notes");
         if (!fields.failed("notes")) {
-            if (notes && codePoints(*notes) > maxNotes) {
+            std::string clean = cleanMultiline(notes.value_or(""));
+            if (codePoints(clean) > maxNotes) {
                 fields.fail("notes", "Keep the notes under 20000 characters.");
             } else {
-                changes.notes = notes.value_or("");
+                changes.notes = std::move(clean);
             }
         }
     }

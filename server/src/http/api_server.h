@@ -3,22 +3,30 @@
 #pragma once
 
 #include "http/call.h"
+#include "http/guarded_server.h"
 #include "http/http_error.h"
 
 #include <httplib.h>
 
 #include <functional>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace orvel::server {
 
 // The HTTP side of the service: routes, bearer-token checks, JSON error answers and the
-// one-line-per-request log. Handlers throw HttpError or ValidationError to refuse.
+// one-line-per-request log. Handlers throw HttpError or ValidationError to refuse. Bodies are
+// judged by their headers before a byte of them is read: a size limit per route (JSON routes
+// take application/json only; large bodies go only to upload routes, read by their handler after
+// the token check).
 class ApiServer
 {
 public:
     enum class Guard { Public, SignedIn };
     using Handler = std::function<void(Call &)>;
+    // Reads the body itself, through the reader, once it has checked the caller.
+    using UploadHandler = std::function<void(Call &, const httplib::ContentReader &)>;
 
     explicit ApiServer(ServiceContext &ctx);
 
@@ -26,6 +34,8 @@ public:
     void post(const std::string &pattern, Handler handler, Guard guard = Guard::SignedIn);
     void patch(const std::string &pattern, Handler handler, Guard guard = Guard::SignedIn);
     void del(const std::string &pattern, Handler handler, Guard guard = Guard::SignedIn);
+    // A POST route for large multipart bodies; always signed in.
+    void upload(const std::string &pattern, UploadHandler handler);
 
     // Binds the socket; port 0 picks a free one. Returns the port, or -1 when binding failed.
     // Sets the service's base URL unless one was configured.
@@ -35,15 +45,26 @@ public:
     void stop();
 
 private:
+    enum class Body { None, Json, Upload };
+    struct Route {
+        std::string method;
+        std::regex pattern;
+        Body body;
+    };
+
     httplib::Server::Handler wrap(Handler handler, Guard guard);
     void authenticate(Call &call) const;
+    void addRoute(const std::string &method, const std::string &pattern, Body body);
+    // Answers what can be answered from the request line and headers alone.
+    httplib::Server::HandlerResponse screen(const httplib::Request &req, httplib::Response &res) const;
 
     ServiceContext &m_ctx;
-    httplib::Server m_http;
+    std::vector<Route> m_routes;
+    GuardedServer m_http;
 };
 
-// The form the log shows a path in: query values and secret path parts left out, and nothing
-// that could break the line.
+// The form the log shows a path in: query values and secret path parts left out, nothing that
+// could break the line, and at most a few hundred characters.
 [[nodiscard]] std::string loggedPath(const httplib::Request &req);
 
 } // namespace orvel::server

@@ -4,6 +4,7 @@
 
 #include "auth/login_limiter.h"
 #include "auth/token_store.h"
+#include "http/connection_limits.h"
 #include "store/attachment_files.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct ServiceSettings {
     std::filesystem::path dataDir;
     // Origin written into absolute URLs; empty means the address the service listens on.
     std::string publicUrl;
+    ConnectionLimits connections;
 };
 
 // What every request handler shares: the database, the settings, the token store, the login

@@ -2,14 +2,17 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
+#include "db/database.h"
+
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvel::server {
-
-class Connection;
 
 // One occurrence of a calendar event, in the forms the service answers with: an instant in UTC
 // with "Z" for times with a zone, wall time without one for floating times, and local midnight
@@ -31,15 +34,64 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The events of an iCalendar text. Recurring events are expanded to the occurrences that
-// overlap [windowStart, windowEnd), at most `maxPerEvent` per event; exceptions (EXDATE) are left
-// out and moved occurrences (RECURRENCE-ID) replace the ones they move. Cancelled events are
-// skipped. Throws IcsError when the text holds no calendar.
-[[nodiscard]] std::vector<CalendarOccurrence> parseIcs(const std::string &text, std::int64_t windowStart,
-                                                       std::int64_t windowEnd, int maxPerEvent = 1000);
+// What reading a file gave: events taken and left out (by reason), and what the person importing
+// should know (unknown zones, a file cut short, the occurrence limit reached).
+struct IcsReport {
+    int calendars = 0;
+    int events = 0;
+    std::int64_t occurrences = 0;
+    // Reason ("cancelled", "without a readable start", ...) -> number of events.
+    std::map<std::string, int> skipped;
+    // Zone names neither the file nor the zone database describe -> number of events.
+    std::map<std::string, int> unknownZones;
+    std::vector<std::string> warnings;
+    bool truncated = false;
 
-// Replaces the events of the user's feed (made when missing). Runs in its own transaction.
-// Returns the number of events stored.
+    [[nodiscard]] int skippedEvents() const;
+    // "imported N events (R occurrences)", then "skipped M events: ..." when some were, then one
+    // line per unknown zone and per warning.
+    [[nodiscard]] std::vector<std::string> summaryLines() const;
+};
+
+// The most occurrences one file may add; the rest is left out and reported.
+inline constexpr std::int64_t maxFileOccurrences = 200000;
+
+using OccurrenceSink = std::function<void(const CalendarOccurrence &)>;
+
+// Reads every calendar of an iCalendar text and hands each occurrence to `sink` as it is found.
+// Recurring events (RRULE, RDATE) are expanded over [windowStart, windowEnd); exceptions
+// (EXDATE) are left out and moved occurrences (RECURRENCE-ID) replace the ones they move.
+// Cancelled events, events without a readable start and events in an unknown zone are skipped
+// and counted. Throws IcsError when the text holds no calendar at all.
+IcsReport readIcs(std::string_view text, std::int64_t windowStart, std::int64_t windowEnd, const OccurrenceSink &sink,
+                  std::int64_t maxOccurrences = maxFileOccurrences);
+
+// The same, collected in a list.
+[[nodiscard]] std::vector<CalendarOccurrence> parseIcs(std::string_view text, std::int64_t windowStart,
+                                                       std::int64_t windowEnd, IcsReport *report = nullptr,
+                                                       std::int64_t maxOccurrences = maxFileOccurrences);
+
+// Replaces the events of the user's feed (made when missing) inside one transaction, writing
+// rows as they are added; nothing changes unless commit() is called.
+class FeedWriter
+{
+public:
+    FeedWriter(Connection &conn, std::int64_t userId, const std::string &feedName, const std::string &colour);
+    FeedWriter(const FeedWriter &) = delete;
+    FeedWriter &operator=(const FeedWriter &) = delete;
+
+    void add(const CalendarOccurrence &event);
+    void commit();
+    [[nodiscard]] std::int64_t count() const { return m_count; }
+
+private:
+    Connection &m_conn;
+    Transaction m_tx;
+    std::int64_t m_feedId = 0;
+    std::int64_t m_count = 0;
+};
+
+// Replaces the events of the user's feed with a list. Returns the number of events stored.
 int storeFeed(Connection &conn, std::int64_t userId, const std::string &feedName, const std::string &colour,
               const std::vector<CalendarOccurrence> &events);
 

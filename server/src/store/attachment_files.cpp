@@ -5,6 +5,7 @@
 #include "core/secrets.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,11 +37,26 @@ void writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
+void makePrivateDirectories(const std::filesystem::path &dir)
+{
+    std::filesystem::path partial;
+    for (const auto &part : dir) {
+        partial /= part;
+        if (partial.empty() || std::filesystem::exists(partial)) {
+            continue;
+        }
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw std::system_error(errno, std::generic_category(), "cannot create " + partial.string());
+        }
+    }
+    // The folder itself holds the users' files: only this account may look inside.
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+}
+
 AttachmentFiles::AttachmentFiles(std::filesystem::path dir)
     : m_dir(std::move(dir))
 {
-    std::filesystem::create_directories(m_dir);
-    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    makePrivateDirectories(m_dir);
 }
 
 std::optional<std::filesystem::path> AttachmentFiles::pathOf(const std::string &storageName) const
@@ -56,28 +72,58 @@ std::optional<std::filesystem::path> AttachmentFiles::pathOf(const std::string &
     return m_dir / storageName;
 }
 
-std::string AttachmentFiles::store(std::string_view bytes) const
+AttachmentFiles::Incoming::Incoming(const AttachmentFiles &files)
+    : m_files(files)
+    , m_name(randomHex(16))
+    , m_tempPath(files.m_dir / (m_name + ".part"))
 {
-    std::string name = randomHex(16);
-    auto finalPath = *pathOf(name);
-    auto tempPath = m_dir / (name + ".part");
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
         throw std::system_error(errno, std::generic_category(), "cannot create an attachment");
     }
-    try {
-        writeAll(fd, bytes);
-        if (::fsync(fd) != 0) {
-            throw std::system_error(errno, std::generic_category(), "cannot flush an attachment");
-        }
-    } catch (...) {
-        ::close(fd);
-        ::unlink(tempPath.c_str());
-        throw;
+}
+
+AttachmentFiles::Incoming::~Incoming()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_tempPath.c_str());
     }
-    ::close(fd);
-    std::filesystem::rename(tempPath, finalPath);
-    return name;
+}
+
+void AttachmentFiles::Incoming::write(std::string_view bytes)
+{
+    writeAll(m_fd, bytes);
+    m_size += static_cast<std::int64_t>(bytes.size());
+}
+
+std::string AttachmentFiles::Incoming::keep()
+{
+    if (::fsync(m_fd) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot flush an attachment");
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    std::error_code ec;
+    std::filesystem::rename(m_tempPath, *m_files.pathOf(m_name), ec);
+    if (ec) {
+        ::unlink(m_tempPath.c_str());
+        throw std::system_error(ec, "cannot store an attachment");
+    }
+    return m_name;
+}
+
+std::string AttachmentFiles::store(std::string_view bytes) const
+{
+    Incoming incoming(*this);
+    incoming.write(bytes);
+    return incoming.keep();
+}
+
+int AttachmentFiles::open(const std::string &storageName) const
+{
+    auto path = pathOf(storageName);
+    return path ? ::open(path->c_str(), O_RDONLY | O_CLOEXEC) : -1;
 }
 
 std::optional<std::string> AttachmentFiles::read(const std::string &storageName) const

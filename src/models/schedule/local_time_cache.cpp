@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "models/schedule/local_time_cache.h"
 
+#include "models/iso_time.h"
+
 #include <QTime>
 
 #include <algorithm>
@@ -44,8 +46,9 @@ std::int64_t LocalTimeCache::exactMidnight(QDate date)
     const auto jd = date.toJulianDay();
     if (const auto it = m_midnights.find(jd); it != m_midnights.end())
         return it->second;
-    // Where midnight is skipped, Qt reports the instant the day actually begins.
-    const auto instant = QDateTime(date, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+    // Where midnight is skipped this is the instant the day actually begins; where it
+    // occurs twice, the first.
+    const auto instant = localDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
     m_midnights.emplace(jd, instant);
     return instant;
 }

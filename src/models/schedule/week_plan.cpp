@@ -234,6 +234,8 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
         const bool runs = hasNow && span.contains(nowAt);
         const int day = shownAt[std::size_t(offset)];
         if (day < 0 || span.timeAssumed) {
+            // A task due on a hidden weekend day is on no day of the plan, yet while it runs
+            // it is what runs now, just as a task due outside the shown week is.
             if (runs)
                 consider({span, i, -1, 0});
             if (day >= 0)

@@ -25,6 +25,15 @@ QDateTime local(int y, int mo, int d, int h, int mi)
     return QDateTime(QDate(y, mo, d), QTime(h, mi));
 }
 
+TEST(CliArgs, ANowInTheRepeatedHourIsItsFirstOccurrence)
+{
+    // The tests run in Berlin, where 02:30 happens twice on 2025-10-26.
+    const CliArgs args = parsed({"--now", "2025-10-26T02:30", "now", "--json"});
+    ASSERT_TRUE(args.now);
+    EXPECT_EQ(args.now->toMSecsSinceEpoch(),
+              QDateTime(QDate(2025, 10, 26), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch());
+}
+
 TEST(CliArgs, AddReadsEveryTaskOption)
 {
     const CliArgs args = parsed({"add", "  Write report ", "--notes", " draft ", "--group=7",

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <functional>
+#include <iterator>
+
 using namespace orvel;
 
 TEST(ParseIsoDateTime, ReadsTheCommonForms)
@@ -84,4 +88,71 @@ TEST(LocalDateTime, SkippedHourMovesForwardAndRepeatedHourStaysValid)
     EXPECT_EQ(repeated.time(), QTime(2, 30));
 
     EXPECT_EQ(localDateTime(QDate(2025, 6, 1), QTime(12, 0)), QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+}
+
+namespace {
+
+// Sets the process's time zone for the life of the guard.
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const char* zone)
+        : m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneGuard()
+    {
+        qputenv("TZ", m_old);
+        tzset();
+    }
+    ZoneGuard(const ZoneGuard&) = delete;
+    ZoneGuard& operator=(const ZoneGuard&) = delete;
+
+private:
+    QByteArray m_old;
+};
+
+QDateTime utc(int y, int mo, int d, int h, int mi)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+}
+
+} // namespace
+
+TEST(LocalDateTime, ARepeatedWallTimeIsItsFirstOccurrenceWhateverRanBefore)
+{
+    struct Case {
+        const char* zone;
+        QDate date;
+        QTime time;
+        QDateTime first;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", QDate(2025, 10, 26), QTime(2, 30), utc(2025, 10, 26, 0, 30)},
+        {"Europe/Berlin", QDate(2027, 10, 31), QTime(2, 30), utc(2027, 10, 31, 0, 30)},
+        {"America/New_York", QDate(2025, 11, 2), QTime(1, 30), utc(2025, 11, 2, 5, 30)},
+        {"America/New_York", QDate(2027, 11, 7), QTime(1, 30), utc(2027, 11, 7, 5, 30)},
+    };
+    // Conversions that leave Qt's own reading of the repeated hour pointing either way.
+    const std::function<void(const Case&)> before[] = {
+        [](const Case&) {},
+        [](const Case& c) { (void)QDateTime(c.date, c.time.addSecs(-1800), Qt::LocalTime).toMSecsSinceEpoch(); },
+        [](const Case& c) { (void)QDateTime(c.date, c.time, Qt::LocalTime).toMSecsSinceEpoch(); },
+        [](const Case& c) { (void)c.first.addSecs(3600).toLocalTime().toMSecsSinceEpoch(); },
+        [](const Case& c) { (void)localDateTime(c.date, c.time.addSecs(1800)); },
+    };
+    for (const Case& c : cases) {
+        const ZoneGuard zone(c.zone);
+        for (std::size_t i = 0; i < std::size(before); ++i) {
+            before[i](c);
+            const QDateTime read = localDateTime(c.date, c.time);
+            EXPECT_EQ(read.toMSecsSinceEpoch(), c.first.toMSecsSinceEpoch())
+                << c.zone << " " << c.date.toString(Qt::ISODate).toStdString() << " after conversion " << i;
+            EXPECT_EQ(read.time(), c.time);
+            // A floating time in the service's answers reads the same way.
+            const QString floating = c.date.toString(Qt::ISODate) + QLatin1Char('T') + c.time.toString(QStringLiteral("HH:mm:ss"));
+            EXPECT_EQ(parseIsoDateTime(floating)->toMSecsSinceEpoch(), c.first.toMSecsSinceEpoch()) << c.zone;
+        }
+    }
 }

@@ -227,6 +227,10 @@ TEST(Todo, DueTimeGivesMomentPartsAndLabel)
          Parts({2147483647, 0}), "21474"},
         // 02:30 does not exist in Berlin on the day clocks go forward.
         {QDate(2025, 3, 30), "02:30", QDateTime(QDate(2025, 3, 30), QTime(3, 30)), Parts({2, 30}), "02:30"},
+        // 02:30 happens twice when they go back: the task is due at the first, as the planner
+        // ends its block there.
+        {QDate(2027, 10, 31), "02:30", QDateTime(QDate(2027, 10, 31), QTime(0, 30), Qt::UTC).toLocalTime(),
+         Parts({2, 30}), "02:30"},
     };
     for (const Case& c : cases) {
         const Todo todo = dueTodo(c.date, QString::fromLatin1(c.time));

@@ -2,10 +2,16 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "platform/xdg_integration.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using namespace orvel;
 
@@ -26,28 +32,40 @@ void writeAll(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// Points the XDG folders at a temporary home for the life of the test.
+// Points the XDG folders, the user's and the system's, at a temporary tree for the life of
+// the test, so that entries installed on this machine play no part.
 class XdgHome {
 public:
     XdgHome()
-        : m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
-        , m_oldData(qgetenv("XDG_DATA_HOME"))
     {
-        qputenv("XDG_CONFIG_HOME", config().toUtf8());
-        qputenv("XDG_DATA_HOME", data().toUtf8());
+        for (const auto& [name, path] : folders()) {
+            m_old << qgetenv(name);
+            qputenv(name, path.toUtf8());
+        }
     }
     ~XdgHome()
     {
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
-        qputenv("XDG_DATA_HOME", m_oldData);
+        qsizetype i = 0;
+        for (const auto& [name, path] : folders())
+            qputenv(name, m_old[i++]);
     }
     [[nodiscard]] QString config() const { return m_dir.path() + QStringLiteral("/config"); }
     [[nodiscard]] QString data() const { return m_dir.path() + QStringLiteral("/data"); }
+    [[nodiscard]] QString systemConfig() const { return m_dir.path() + QStringLiteral("/etc/xdg"); }
+    [[nodiscard]] QString systemData() const { return m_dir.path() + QStringLiteral("/usr/share"); }
+    [[nodiscard]] QString root() const { return m_dir.path(); }
 
 private:
+    [[nodiscard]] std::vector<std::pair<const char*, QString>> folders() const
+    {
+        return {{"XDG_CONFIG_HOME", config()},
+                {"XDG_DATA_HOME", data()},
+                {"XDG_CONFIG_DIRS", systemConfig()},
+                {"XDG_DATA_DIRS", systemData()}};
+    }
+
     QTemporaryDir m_dir;
-    QByteArray m_oldConfig;
-    QByteArray m_oldData;
+    QList<QByteArray> m_old;
 };
 
 } // namespace
@@ -150,4 +168,59 @@ TEST(InstallAgentAutostart, ReportsAFolderThatCannotBeMade)
     const auto error = xdg::installAgentAutostart(QStringLiteral("/usr/bin/orvel"));
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->contains(QStringLiteral("autostart")));
+}
+
+TEST(RunsFromBuildFolder, TellsACheckoutBuildFromAnInstalledProgram)
+{
+    QTemporaryDir dir;
+    const QString build = dir.path() + QStringLiteral("/build/default");
+    ASSERT_TRUE(QDir().mkpath(build + QStringLiteral("/src/app")));
+    writeAll(build + QStringLiteral("/CMakeCache.txt"), "");
+
+    EXPECT_TRUE(xdg::runsFromBuildFolder(build + QStringLiteral("/src/app/orvel")));
+    EXPECT_TRUE(xdg::runsFromBuildFolder(build + QStringLiteral("/orvel")));
+    EXPECT_FALSE(xdg::runsFromBuildFolder(dir.path() + QStringLiteral("/usr/bin/orvel")));
+    // This very test program runs from the build folder.
+    EXPECT_TRUE(xdg::runsFromBuildFolder(QCoreApplication::applicationFilePath()));
+}
+
+namespace {
+
+// Whatever writes itself into the user's desktop configuration must be missing afterwards.
+void expectNothingWritten(const XdgHome& home)
+{
+    EXPECT_FALSE(QFileInfo::exists(home.config() + QStringLiteral("/autostart/orvel-agent.desktop")));
+    EXPECT_FALSE(QFileInfo::exists(home.data() + QStringLiteral("/applications/orvel-link.desktop")));
+    EXPECT_FALSE(QFileInfo::exists(home.config() + QStringLiteral("/mimeapps.list")));
+}
+
+} // namespace
+
+TEST(DesktopIntegration, FromABuildFolderWritesNothing)
+{
+    XdgHome home;
+    const QString build = home.root() + QStringLiteral("/checkout/build/default");
+    ASSERT_TRUE(QDir().mkpath(build + QStringLiteral("/src/app")));
+    writeAll(build + QStringLiteral("/CMakeCache.txt"), "");
+    const QString program = build + QStringLiteral("/src/app/orvel");
+
+    EXPECT_EQ(xdg::installAgentAutostart(program), std::nullopt);
+    EXPECT_EQ(xdg::installLinkHandler(program), std::nullopt);
+    expectNothingWritten(home);
+}
+
+TEST(DesktopIntegration, InstalledEntriesGetNoPerUserCopies)
+{
+    XdgHome home;
+    ASSERT_TRUE(QDir().mkpath(home.systemConfig() + QStringLiteral("/autostart")));
+    ASSERT_TRUE(QDir().mkpath(home.systemData() + QStringLiteral("/applications")));
+    writeAll(home.systemConfig() + QStringLiteral("/autostart/orvel-agent.desktop"), "[Desktop Entry]\n");
+    writeAll(home.systemData() + QStringLiteral("/applications/orvel-link.desktop"), "[Desktop Entry]\n");
+
+    EXPECT_FALSE(xdg::runsFromBuildFolder(QStringLiteral("/usr/bin/orvel")));
+    EXPECT_TRUE(xdg::agentAutostartInstalled());
+    EXPECT_TRUE(xdg::linkHandlerInstalled());
+    EXPECT_EQ(xdg::installAgentAutostart(QStringLiteral("/usr/bin/orvel")), std::nullopt);
+    EXPECT_EQ(xdg::installLinkHandler(QStringLiteral("/usr/bin/orvel")), std::nullopt);
+    expectNothingWritten(home);
 }

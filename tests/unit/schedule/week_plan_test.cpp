@@ -223,6 +223,20 @@ TEST(BuildWeek, NowIsTheRunningItemThatEndsFirst)
     EXPECT_EQ(call.alsoNow, 0);
 }
 
+TEST(BuildWeek, ATaskDueOnAHiddenWeekendDayIsStillNowWhileItRuns)
+{
+    // Due Saturday 10:00 with an hour's work; the week is shown without its weekend.
+    const Todo chores = task(1, QDate(2025, 6, 7), QStringLiteral("10:00"), 60);
+    const WeekPlan plan = buildWeek({chores}, week, {}, at(2025, 6, 7, 9, 30), 7, false);
+    ASSERT_TRUE(plan.now.has_value());
+    EXPECT_EQ(plan.now->todo, chores);
+    EXPECT_EQ(plan.alsoNow, 0);
+    EXPECT_EQ(plan.days.size(), 5);
+
+    const WeekPlan later = buildWeek({chores}, week, {}, at(2025, 6, 7, 10, 30), 7, false);
+    EXPECT_FALSE(later.now.has_value());
+}
+
 TEST(BuildWeek, ATaskDueNextWeekCanBeNowWhileOnNoDay)
 {
     const Todo essay = task(1, QDate(2025, 6, 11), QStringLiteral("09:00"), 14 * 24 * 60);

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "models/schedule/week_plan.h"
+#include "widgets/app_context.h"
+#include "widgets/timeline_math.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QTimer;
+class QVariantAnimation;
+
+namespace orvel {
+
+// The full-screen timeline that follows the clock: a banner with what runs now, the day or
+// the week as a time grid between the hours that hold its items, and the now line kept 42 %
+// down the grid while following. Read only: a click on a task opens its editor. The control
+// bar at the bottom fades away 3 seconds after the last interaction.
+//
+// Keys: Esc leaves, F11 makes the window full screen (and back), Left/Right step, +/- zoom.
+class ImmersiveScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    ImmersiveScreen(AppContext app, bool dayMode, QWidget* parent = nullptr);
+    ~ImmersiveScreen() override;
+
+    // The time the screen takes as now; the system clock unless set (tests, the gallery).
+    void setClock(Clock clock);
+
+    void _step(int delta);
+    void _setSpan(bool dayMode);
+    // Zooms to target about a point focusY px below the top of the grid's area.
+    void _zoom(double target, double focusY);
+    // Shows the controls and starts the 3-second timer that hides them.
+    void _wake();
+    void followNow();
+    void openUndated();
+    void leave();
+    // Shows or hides the control bar, fading unless animate is false.
+    void setControlsVisible(bool visible, bool animate = true);
+
+    [[nodiscard]] bool dayMode() const { return m_dayMode; }
+    [[nodiscard]] bool following() const { return m_following; }
+    [[nodiscard]] bool controlsVisible() const { return m_controlsVisible; }
+    [[nodiscard]] double hourHeight() const { return m_hourHeight; }
+    [[nodiscard]] double offset() const { return m_offset; }
+    [[nodiscard]] const WeekPlan& plan() const { return m_plan; }
+    [[nodiscard]] HourBounds bounds() const { return m_bounds; }
+    [[nodiscard]] QDateTime anchor() const { return m_anchor; }
+    [[nodiscard]] QWidget* gridArea() const;
+    [[nodiscard]] QWidget* controlBar() const;
+    // The texts of the control bar's pills, in order.
+    [[nodiscard]] QStringList pillLabels() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class Banner;
+    class Heads;
+    class AllDay;
+    class Grid;
+    class Controls;
+
+    [[nodiscard]] QDateTime now() const;
+    [[nodiscard]] QDateTime _startFor(const QDateTime& date) const;
+    [[nodiscard]] int weekStartsOn() const;
+    [[nodiscard]] int rulerWidth() const;
+    [[nodiscard]] double gridHeight() const;
+    [[nodiscard]] std::optional<double> _nowY() const;
+    void rebuild();
+    void place();
+    void open(const Todo& todo);
+
+    AppContext m_app;
+    Clock m_clock;
+    double m_hourHeight = 64;
+    double m_offset = 0;
+    bool m_following = true;
+    bool m_controlsVisible = true;
+    bool m_dayMode;
+    bool m_madeFullScreen = false;
+    QDateTime m_anchor;
+    QDateTime m_now;
+    WeekPlan m_plan;
+    HourBounds m_bounds;
+
+    QTimer* m_clockTimer;
+    QTimer* m_hideTimer;
+    Banner* m_banner;
+    Heads* m_heads;
+    AllDay* m_allDay;
+    Grid* m_grid;
+    Controls* m_controls;
+};
+
+} // namespace orvel

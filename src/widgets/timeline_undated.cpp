@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "widgets/timeline_undated.h"
+
+#include "theme/palette_context.h"
+#include "theme/typography.h"
+#include "widgets/timeline_paint.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace orvel {
+
+namespace {
+constexpr int kGap = 7;
+} // namespace
+
+UndatedCards::UndatedCards(QWidget* parent)
+    : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    connect(&PaletteContext::instance(), &PaletteContext::changed, this, qOverload<>(&QWidget::update));
+}
+
+void UndatedCards::setTodos(QList<Todo> todos)
+{
+    m_todos = std::move(todos);
+    setMinimumHeight(contentHeight());
+    updateGeometry();
+    update();
+}
+
+void UndatedCards::setEmptyText(const QString& text)
+{
+    m_emptyText = text;
+    setMinimumHeight(contentHeight());
+    update();
+}
+
+void UndatedCards::setMargin(int margin)
+{
+    m_margin = margin;
+    setMinimumHeight(contentHeight());
+    update();
+}
+
+int UndatedCards::contentHeight() const
+{
+    const qsizetype n = m_todos.size();
+    if (n == 0)
+        return m_emptyText.isEmpty() ? 0 : 60;
+    return static_cast<int>(2 * m_margin + n * TimelinePainter::undatedCardHeight() + (n - 1) * kGap);
+}
+
+QSize UndatedCards::sizeHint() const
+{
+    return {190, contentHeight()};
+}
+
+QRectF UndatedCards::cardRect(int index) const
+{
+    const int card = TimelinePainter::undatedCardHeight();
+    return {static_cast<double>(m_margin), static_cast<double>(m_margin + index * (card + kGap)),
+            width() - 2.0 * m_margin, static_cast<double>(card)};
+}
+
+void UndatedCards::paintEvent(QPaintEvent* event)
+{
+    const AppPalette palette = PaletteContext::current();
+    QPainter p(this);
+    p.fillRect(event->rect(), palette.surface);
+    if (m_todos.isEmpty()) {
+        if (m_emptyText.isEmpty())
+            return;
+        p.setPen(palette.faint);
+        p.setFont(appFont(12));
+        p.drawText(QRectF(8, 14, width() - 16, 40), Qt::AlignHCenter | Qt::TextWordWrap, m_emptyText);
+        return;
+    }
+    TimelinePainter& tp = TimelinePainter::shared();
+    for (int i = 0; i < m_todos.size(); ++i) {
+        const QRectF r = cardRect(i);
+        if (r.intersects(event->rect()))
+            tp.paintUndatedCard(p, r, m_todos[i], palette);
+    }
+}
+
+void UndatedCards::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    for (int i = 0; i < m_todos.size(); ++i) {
+        if (cardRect(i).contains(event->position())) {
+            if (m_onOpen)
+                m_onOpen(m_todos[i]);
+            return;
+        }
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,1130 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "widgets/week_grid.h"
+
+#include "models/schedule/timeline_geometry.h"
+#include "platform/date_format.h"
+#include "services/error_text.h"
+#include "theme/palette_context.h"
+#include "theme/tones.h"
+#include "ui/icon_button.h"
+#include "ui/toast.h"
+#include "widgets/timeline_paint.h"
+#include "widgets/timeline_undated.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+
+namespace {
+
+constexpr int kHeadHeight = 48;
+constexpr int kUndatedWidth = 190;
+constexpr int kLongPressMs = 500;
+// A plain mouse drag starts after this many pixels; less is a click.
+constexpr int kDragThreshold = 6;
+
+QColor focusColour()
+{
+    return QColor::fromRgba(tone::teal);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The heads: the zoom corner and one head per shown day.
+
+class WeekGrid::Heads : public QWidget {
+public:
+    explicit Heads(WeekGrid* grid)
+        : QWidget(grid)
+        , m_grid(grid)
+        , m_taller(new IconButton(QStringLiteral("keyboard_arrow_up"), QStringLiteral("Taller hours"), 22, this))
+        , m_shorter(new IconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Shorter hours"), 22, this))
+    {
+        setFixedHeight(kHeadHeight);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        connect(m_taller, &IconButton::clicked, this, [grid] { grid->zoomBy(zoomStep, 0); });
+        connect(m_shorter, &IconButton::clicked, this, [grid] { grid->zoomBy(1.0 / zoomStep, 0); });
+        connect(&PaletteContext::instance(), &PaletteContext::changed, this, qOverload<>(&QWidget::update));
+    }
+
+    void relayout()
+    {
+        const bool wide = isWideRuler(m_grid->rulerWidth());
+        const int w = wide ? 34 : 24;
+        for (IconButton* button : {m_taller, m_shorter}) {
+            button->setButtonSize(w, 22);
+            button->setIconSize(wide ? 17 : 15);
+            button->setRounded(6);
+        }
+        const int left = std::max(0, (m_grid->rulerWidth() - w) / 2);
+        m_taller->setGeometry(left, 2, w, 22);
+        m_shorter->setGeometry(left, 24, w, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        const AppPalette palette = PaletteContext::current();
+        QPainter p(this);
+        p.fillRect(rect(), palette.surface);
+        TimelinePainter& tp = TimelinePainter::shared();
+        const WeekPlan& plan = m_grid->m_plan;
+        const double w = m_grid->columnWidth();
+        for (int i = 0; i < plan.days.size(); ++i) {
+            const QRectF cell(m_grid->columnLeft(i), 0, w, kHeadHeight);
+            const bool today = m_grid->isToday(i);
+            if (today)
+                p.fillRect(cell, QColor::fromRgba(tone::paleTeal));
+            p.fillRect(QRectF(cell.left(), 0, 1, kHeadHeight), palette.border);
+            const QDateTime& date = plan.days[i].date;
+            const QString weekday = formatDate(date, u"EEE").toUpper();
+            const QString number = formatDate(date, u"d");
+            const QColor dark = QColor::fromRgba(tone::darkTeal);
+            p.setPen(today ? dark : palette.muted);
+            double tw = tp.textWidth(weekday, TimelineFace::headWeekday);
+            tp.paintText(p, QPointF(cell.center().x() - tw / 2, 7), weekday, TimelineFace::headWeekday, tw + 2);
+            p.setPen(today ? dark : palette.text);
+            tw = tp.textWidth(number, TimelineFace::headDay);
+            tp.paintText(p, QPointF(cell.center().x() - tw / 2, 21), number, TimelineFace::headDay, tw + 2);
+        }
+        p.fillRect(QRectF(0, kHeadHeight - 1, width(), 1), palette.border);
+    }
+
+private:
+    WeekGrid* m_grid;
+    IconButton* m_taller;
+    IconButton* m_shorter;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The all-day row: the corner and one strip of chips per shown day.
+
+class WeekGrid::AllDay : public QWidget {
+public:
+    explicit AllDay(WeekGrid* grid)
+        : QWidget(grid)
+        , m_grid(grid)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::ClickFocus);
+        setMouseTracking(true);
+        connect(&PaletteContext::instance(), &PaletteContext::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const AppPalette palette = PaletteContext::current();
+        QPainter p(this);
+        p.fillRect(event->rect(), palette.surface);
+        TimelinePainter& tp = TimelinePainter::shared();
+        const WeekPlan& plan = m_grid->m_plan;
+        const int ruler = m_grid->rulerWidth();
+        tp.paintAllDayCorner(p, QRectF(0, 0, ruler, height()), isWideRuler(ruler), palette);
+        const bool compact = m_grid->chipsCompact();
+        for (int i = 0; i < plan.days.size(); ++i) {
+            const QRectF cell(m_grid->columnLeft(i), 0, m_grid->columnWidth(), height());
+            if (!cell.intersects(event->rect()))
+                continue;
+            p.fillRect(QRectF(cell.left(), 0, 1, height()), palette.border);
+            p.save();
+            p.setClipRect(cell.adjusted(1, 0, 0, -1));
+            const QList<PlacedTask>& items = plan.days[i].allDay;
+            for (int j = 0; j < items.size(); ++j) {
+                const PlacedTask& item = items[j];
+                const bool carried = m_grid->m_press && m_grid->m_press->active && m_grid->m_press->item.chip &&
+                                     m_grid->m_press->item.day == i && m_grid->m_press->item.index == j;
+                const bool pending = m_grid->m_pending && item.todo && item.todo->id == m_grid->m_pending->id;
+                if (pending)
+                    continue;
+                p.setOpacity(carried ? 0.35 : 1.0);
+                const bool runsNow = item.window.start <= m_grid->m_now && m_grid->m_now < item.window.deadline;
+                const QRectF r = m_grid->chipRect(i, j);
+                tp.paintChip(p, r, item, compact, runsNow, m_grid->m_now, palette);
+                if (m_grid->m_focus == ItemRef{true, i, j} && hasFocus()) {
+                    p.setOpacity(1.0);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setPen(QPen(focusColour(), 2));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRoundedRect(r.adjusted(-1, -1, 1, 1), 6, 6);
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                }
+            }
+            p.restore();
+        }
+        p.fillRect(QRectF(0, height() - 1, width(), 1), palette.border);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_grid->pressChip(event->position().toPoint(), event->globalPosition().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_grid->m_press) {
+            m_grid->movePointer(event->globalPosition().toPoint());
+            return;
+        }
+        const auto chip = m_grid->chipAt(event->position());
+        const PlacedTask* item = chip ? m_grid->itemAt({true, m_grid->dayAtX(event->position().x()), *chip}) : nullptr;
+        setCursor(item && item->todo ? (item->todo->canEdit() ? Qt::OpenHandCursor : Qt::PointingHandCursor)
+                                     : Qt::ArrowCursor);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_grid->releasePointer();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!m_grid->handleKey(event))
+            QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
+private:
+    WeekGrid* m_grid;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The body: the ruler and the day columns with their blocks, scrolled vertically.
+
+class WeekGrid::Body : public QAbstractScrollArea {
+public:
+    explicit Body(WeekGrid* grid)
+        : QAbstractScrollArea(grid)
+        , m_grid(grid)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setFocusPolicy(Qt::StrongFocus);
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        viewport()->setMouseTracking(true);
+        viewport()->setAttribute(Qt::WA_AcceptTouchEvents, false);
+        verticalScrollBar()->setSingleStep(20);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(&PaletteContext::instance(), &PaletteContext::changed, viewport(), qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const AppPalette palette = PaletteContext::current();
+        QPainter p(viewport());
+        const QRectF exposed = event->rect();
+        p.fillRect(exposed, palette.surface);
+        TimelinePainter& tp = TimelinePainter::shared();
+        const WeekGrid& g = *m_grid;
+        const double scroll = verticalScrollBar()->value();
+        const double h = g.m_hourHeight;
+        const int ruler = g.rulerWidth();
+        if (exposed.left() < ruler)
+            tp.paintHourRuler(p, -scroll, h, ruler, 0, 24, exposed, palette);
+
+        const double w = g.columnWidth();
+        const QList<Block>& blocks = g.blocks();
+        const std::optional<std::int64_t> dragged = g.draggedTask();
+        const std::optional<std::int64_t> pendingId =
+            g.m_pending ? std::optional<std::int64_t>(g.m_pending->id) : std::nullopt;
+        for (int i = 0; i < g.m_plan.days.size(); ++i) {
+            const double left = g.columnLeft(i);
+            const QRectF column(left, exposed.top(), w, exposed.height());
+            if (!column.intersects(exposed) && !(left <= exposed.left() && exposed.right() <= left + w))
+                continue;
+            p.fillRect(QRectF(left, exposed.top(), 1, exposed.height()), palette.border);
+            tp.paintHourLines(p, left + 1, left + w, -scroll, h, 24, exposed, palette);
+        }
+        for (const Block& block : blocks) {
+            const QRectF r = block.rect.translated(0, -scroll);
+            if (!r.intersects(exposed))
+                continue;
+            const PlacedTask& item = g.m_plan.days[block.day].timed[block.index];
+            if (item.todo && (item.todo->id == dragged || item.todo->id == pendingId))
+                continue;
+            BlockLook look;
+            look.runsNow = item.window.contains(g.m_now);
+            look.showTimes = block.showTimes;
+            look.titleLines = block.titleLines;
+            tp.paintBlock(p, r, item, look, g.m_now, palette);
+            if (g.m_focus == ItemRef{false, block.day, block.index} && hasFocus()) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(focusColour(), 2));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(r.adjusted(-1, -1, 1, 1), 8, 8);
+                p.setRenderHint(QPainter::Antialiasing, false);
+            }
+        }
+        if (g.m_hover) {
+            const QRectF hint = g.hintRect();
+            if (hint.intersects(exposed))
+                tp.paintDropHint(p, hint, g.m_hover->minute, g.m_hover->minute + g.m_hover->length);
+        }
+        for (int i = 0; i < g.m_plan.days.size(); ++i) {
+            if (!g.isToday(i))
+                continue;
+            const double y = minuteOfDay(g.m_now) / 60.0 * h - 1 - scroll;
+            if (y > exposed.top() - 8 && y < exposed.bottom() + 8)
+                tp.paintNowLine(p, g.columnLeft(i) + 1, g.columnLeft(i) + w, y);
+        }
+        // The moved block, or one waiting for the service, drawn last over everything.
+        const Todo* moving = nullptr;
+        if (dragged) {
+            moving = &*g.itemAt(g.m_press->item)->todo;
+        } else if (g.m_pending) {
+            for (const DayPlan& day : g.m_plan.days)
+                for (const QList<PlacedTask>* list : {&day.timed, &day.allDay})
+                    for (const PlacedTask& item : *list)
+                        if (item.todo && item.todo->id == g.m_pending->id)
+                            moving = &*item.todo;
+        }
+        if (moving) {
+            const QRectF r = g.dragRect();
+            if (r.intersects(exposed)) {
+                const DragSpan span = dragged ? g.m_drag : g.m_pending->span;
+                PlacedTask shown;
+                shown.todo = *moving;
+                shown.window.start = atMinute(g.m_plan.days[span.day].date, static_cast<int>(span.from));
+                shown.window.deadline = atMinute(g.m_plan.days[span.day].date, static_cast<int>(span.to));
+                const BlockPlacement placement =
+                    blockPlacement(0, 1, r.width() + 2, BlockGeometry{r.height(), r.top()});
+                BlockLook look;
+                look.showTimes = placement.showTimes;
+                look.titleLines = placement.titleLines;
+                look.times = clockSpan(span.from, span.to);
+                p.setOpacity(dragged ? 0.85 : 0.7);
+                tp.paintBlock(p, r, shown, look, g.m_now, palette);
+                p.setOpacity(1.0);
+            }
+        }
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        m_grid->invalidateBlocks();
+        m_grid->updateScrollRange();
+        m_grid->place();
+        m_grid->m_heads->relayout();
+        m_grid->m_heads->update();
+        m_grid->m_allDay->update();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_grid->pressBlock(event->position().toPoint(), event->globalPosition().toPoint());
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_grid->m_press) {
+            m_grid->movePointer(event->globalPosition().toPoint());
+            return;
+        }
+        viewport()->setCursor(cursorAt(event->position()));
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_grid->releasePointer();
+        viewport()->setCursor(cursorAt(event->position()));
+    }
+
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const bool overRuler = event->position().x() < m_grid->rulerWidth();
+        if (overRuler || (event->modifiers() & Qt::ControlModifier)) {
+            const int dy = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->pixelDelta().y();
+            if (dy != 0)
+                m_grid->zoomBy(dy > 0 ? wheelZoomStep : 1.0 / wheelZoomStep, event->position().y());
+            event->accept();
+            return;
+        }
+        QAbstractScrollArea::wheelEvent(event);
+    }
+
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::NativeGesture) {
+            auto* gesture = static_cast<QNativeGestureEvent*>(event);
+            if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+                const QPointF at = viewport()->mapFromGlobal(gesture->globalPosition());
+                m_grid->zoomBy(1.0 + gesture->value(), at.y());
+                return true;
+            }
+        }
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!m_grid->handleKey(event))
+            QAbstractScrollArea::keyPressEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QAbstractScrollArea::focusInEvent(event);
+        viewport()->update();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QAbstractScrollArea::focusOutEvent(event);
+        viewport()->update();
+    }
+
+private:
+    [[nodiscard]] Qt::CursorShape cursorAt(const QPointF& pos) const
+    {
+        const auto hit = m_grid->blockAt(pos);
+        if (!hit)
+            return Qt::ArrowCursor;
+        const Block& block = m_grid->blocks()[*hit];
+        const PlacedTask& item = m_grid->m_plan.days[block.day].timed[block.index];
+        if (!item.todo)
+            return Qt::ArrowCursor;
+        if (!item.todo->canEdit())
+            return Qt::PointingHandCursor;
+        const QRectF r = block.rect.translated(0, -verticalScrollBar()->value());
+        const double strip = std::min<double>(resizeStrip, r.height() / 3);
+        if (pos.y() < r.top() + strip || pos.y() > r.bottom() - strip)
+            return Qt::SizeVerCursor;
+        return Qt::OpenHandCursor;
+    }
+
+    WeekGrid* m_grid;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The undated column: a head with the count and a list of cards.
+
+class WeekGrid::UndatedColumn : public QWidget {
+public:
+    explicit UndatedColumn(WeekGrid* grid)
+        : QWidget(grid)
+        , m_grid(grid)
+        , m_scroll(new QScrollArea(this))
+        , m_list(new UndatedCards)
+    {
+        setFixedWidth(kUndatedWidth);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setWidget(m_list);
+        m_list->setEmptyText(QStringLiteral("Everything has a date."));
+        m_list->setOnOpen([grid](const Todo& todo) {
+            if (grid->m_onOpen)
+                grid->m_onOpen(todo);
+        });
+        m_scroll->viewport()->setAutoFillBackground(false);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(1, kHeadHeight, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(m_scroll);
+        connect(&PaletteContext::instance(), &PaletteContext::changed, this, qOverload<>(&QWidget::update));
+    }
+
+    void refresh()
+    {
+        m_list->setTodos(m_grid->m_plan.undated);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        const AppPalette palette = PaletteContext::current();
+        QPainter p(this);
+        p.fillRect(rect(), palette.surface);
+        p.fillRect(QRectF(0, 0, 1, height()), palette.border);
+        p.fillRect(QRectF(0, kHeadHeight - 1, width(), 1), palette.border);
+        TimelinePainter& tp = TimelinePainter::shared();
+        const QString label = QStringLiteral("UNDATED");
+        const QString count = QString::number(m_grid->m_plan.undated.size());
+        p.setPen(palette.muted);
+        double tw = tp.textWidth(label, TimelineFace::headWeekday);
+        tp.paintText(p, QPointF(width() / 2.0 - tw / 2, 7), label, TimelineFace::headWeekday, tw + 2);
+        p.setPen(palette.text);
+        tw = tp.textWidth(count, TimelineFace::headDay);
+        tp.paintText(p, QPointF(width() / 2.0 - tw / 2, 21), count, TimelineFace::headDay, tw + 2);
+    }
+
+private:
+    WeekGrid* m_grid;
+    QScrollArea* m_scroll;
+    UndatedCards* m_list;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The carried card, above every area while a chip is dragged.
+
+class WeekGrid::Carrier : public QWidget {
+public:
+    explicit Carrier(WeekGrid* grid)
+        : QWidget(grid)
+        , m_grid(grid)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        const auto& press = m_grid->m_press;
+        if (!press || !press->active || !press->item.chip)
+            return;
+        const PlacedTask* item = m_grid->itemAt(press->item);
+        if (!item || !item->todo)
+            return;
+        QPainter p(this);
+        TimelinePainter::shared().paintCarried(p, m_grid->m_pointer, *item->todo);
+    }
+
+private:
+    WeekGrid* m_grid;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+WeekGrid::WeekGrid(QWidget* parent)
+    : QWidget(parent)
+    , m_longPress(new QTimer(this))
+    , m_heads(new Heads(this))
+    , m_allDay(new AllDay(this))
+    , m_body(new Body(this))
+    , m_undated(new UndatedColumn(this))
+    , m_carrier(new Carrier(this))
+{
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(kLongPressMs);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        if (m_press && m_press->movable && !m_press->active)
+            beginDrag();
+    });
+
+    auto* grid = new QVBoxLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(m_heads);
+    grid->addWidget(m_allDay);
+    grid->addWidget(m_body, 1);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addLayout(grid, 1);
+    row->addWidget(m_undated);
+    m_undated->setVisible(false);
+    m_allDay->setFixedHeight(0);
+    setFocusProxy(m_body);
+}
+
+WeekGrid::~WeekGrid() = default;
+
+void WeekGrid::setPlan(WeekPlan plan, QDateTime now)
+{
+    const bool sameDays = m_plan.days.size() == plan.days.size();
+    m_plan = std::move(plan);
+    m_now = std::move(now);
+    if (m_press) {
+        // A reload during a press: find the pressed task again on its day, or let go of it.
+        std::optional<int> index;
+        if (sameDays && m_press->id != 0 && m_press->item.day < m_plan.days.size()) {
+            const DayPlan& day = m_plan.days[m_press->item.day];
+            const QList<PlacedTask>& list = m_press->item.chip ? day.allDay : day.timed;
+            for (int i = 0; i < list.size(); ++i)
+                if (list[i].todo && list[i].todo->id == m_press->id)
+                    index = i;
+        }
+        if (index)
+            m_press->item.index = *index;
+        else
+            cancelDrag();
+    }
+    if (m_focus && !itemAt(*m_focus))
+        m_focus.reset();
+    m_allDay->setFixedHeight(allDayHeight(m_plan));
+    m_undated->refresh();
+    invalidateBlocks();
+    updateLayout();
+    place();
+}
+
+void WeekGrid::setShowUndated(bool show)
+{
+    m_showUndated = show;
+    m_undated->setVisible(show);
+}
+
+void WeekGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_carrier->setGeometry(rect());
+    invalidateBlocks();
+    m_heads->relayout();
+}
+
+QWidget* WeekGrid::body() const
+{
+    return m_body->viewport();
+}
+
+QWidget* WeekGrid::allDayRow() const
+{
+    return m_allDay;
+}
+
+int WeekGrid::rulerWidth() const
+{
+    const QWidget* top = window();
+    return rulerWidthFor(top ? top->width() : width());
+}
+
+double WeekGrid::columnWidth() const
+{
+    const qsizetype n = std::max<qsizetype>(1, m_plan.days.size());
+    return std::max(1.0, (m_body->viewport()->width() - rulerWidth()) / static_cast<double>(n));
+}
+
+double WeekGrid::columnLeft(int day) const
+{
+    return rulerWidth() + day * columnWidth();
+}
+
+bool WeekGrid::isToday(int day) const
+{
+    return day >= 0 && day < m_plan.days.size() && m_plan.days[day].date.date() == m_now.date();
+}
+
+int WeekGrid::dayAtX(double x) const
+{
+    if (m_plan.days.isEmpty())
+        return -1;
+    const int day = static_cast<int>(std::floor((x - rulerWidth()) / columnWidth()));
+    return day >= 0 && day < m_plan.days.size() ? day : -1;
+}
+
+const PlacedTask* WeekGrid::itemAt(const ItemRef& ref) const
+{
+    if (ref.day < 0 || ref.day >= m_plan.days.size())
+        return nullptr;
+    const QList<PlacedTask>& list = ref.chip ? m_plan.days[ref.day].allDay : m_plan.days[ref.day].timed;
+    return ref.index >= 0 && ref.index < list.size() ? &list[ref.index] : nullptr;
+}
+
+void WeekGrid::invalidateBlocks()
+{
+    m_blocksDirty = true;
+}
+
+const QList<WeekGrid::Block>& WeekGrid::blocks() const
+{
+    if (!m_blocksDirty)
+        return m_blocks;
+    m_blocks.clear();
+    const double w = columnWidth();
+    for (int i = 0; i < m_plan.days.size(); ++i) {
+        const DayPlan& day = m_plan.days[i];
+        const double left = columnLeft(i);
+        for (int j = 0; j < day.timed.size(); ++j) {
+            const PlacedTask& item = day.timed[j];
+            const BlockPlacement pl = blockPlacement(item.lane, item.lanes, w, blockGeometry(day, item, m_hourHeight));
+            m_blocks.append(Block{i, j, QRectF(left + pl.left, pl.top, pl.width, pl.height), pl.showTimes,
+                                  pl.titleLines});
+        }
+    }
+    m_blocksDirty = false;
+    return m_blocks;
+}
+
+QRectF WeekGrid::blockRect(int day, int index) const
+{
+    for (const Block& block : blocks())
+        if (block.day == day && block.index == index)
+            return block.rect.translated(0, -scrollPosition());
+    return {};
+}
+
+std::optional<int> WeekGrid::blockAt(const QPointF& viewportPos) const
+{
+    const QPointF content = viewportPos + QPointF(0, scrollPosition());
+    const QList<Block>& all = blocks();
+    for (qsizetype i = all.size() - 1; i >= 0; --i)
+        if (all[i].rect.contains(content))
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+bool WeekGrid::chipsCompact() const
+{
+    return allDayCompact(columnWidth());
+}
+
+QRectF WeekGrid::chipRect(int day, int index) const
+{
+    return allDayChipRect(columnLeft(day), columnWidth(), index);
+}
+
+std::optional<int> WeekGrid::chipAt(const QPointF& pos) const
+{
+    const int day = dayAtX(pos.x());
+    if (day < 0)
+        return std::nullopt;
+    for (int j = 0; j < m_plan.days[day].allDay.size(); ++j)
+        if (chipRect(day, j).adjusted(-2, -2, 2, 2).contains(pos))
+            return j;
+    return std::nullopt;
+}
+
+int WeekGrid::scrollPosition() const
+{
+    return m_body->verticalScrollBar()->value();
+}
+
+void WeekGrid::setScrollPosition(int position)
+{
+    m_body->verticalScrollBar()->setValue(position);
+}
+
+void WeekGrid::updateScrollRange()
+{
+    const int total = static_cast<int>(std::ceil(24 * m_hourHeight));
+    const int page = m_body->viewport()->height();
+    QScrollBar* bar = m_body->verticalScrollBar();
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, total - page));
+}
+
+void WeekGrid::updateLayout()
+{
+    m_heads->relayout();
+    m_heads->update();
+    m_allDay->update();
+    updateScrollRange();
+    m_body->viewport()->update();
+}
+
+void WeekGrid::place()
+{
+    const int height = m_body->viewport()->height();
+    if (m_placed || height <= 0 || m_plan.days.isEmpty() || !isVisible())
+        return;
+    m_placed = true;
+    const MinuteRange window = openingWindow(m_plan);
+    if (m_plan.days.size() == 1 && window.to > window.from)
+        m_hourHeight = clampHourHeight(height / ((window.to - window.from) / 60.0));
+    invalidateBlocks();
+    updateScrollRange();
+    setScrollPosition(static_cast<int>(std::round(window.from / 60.0 * m_hourHeight)));
+    m_body->viewport()->update();
+}
+
+void WeekGrid::zoomBy(double factor, double focusY)
+{
+    if (const auto target = zoomTarget(m_hourHeight, factor))
+        zoomTo(*target, focusY);
+}
+
+void WeekGrid::zoomTo(double target, double focusY)
+{
+    target = clampHourHeight(target);
+    if (std::abs(target - m_hourHeight) < 0.01)
+        return;
+    const double scroll = zoomScroll(scrollPosition(), focusY, m_hourHeight, target);
+    m_hourHeight = target;
+    invalidateBlocks();
+    updateScrollRange();
+    setScrollPosition(static_cast<int>(std::round(scroll)));
+    m_body->viewport()->update();
+}
+
+bool WeekGrid::isDragging() const
+{
+    return m_press && m_press->active;
+}
+
+std::optional<std::int64_t> WeekGrid::draggedTask() const
+{
+    if (!m_press || !m_press->active || m_press->item.chip)
+        return std::nullopt;
+    const PlacedTask* item = itemAt(m_press->item);
+    return item && item->todo ? std::optional<std::int64_t>(item->todo->id) : std::nullopt;
+}
+
+QRectF WeekGrid::dragRect() const
+{
+    std::optional<DragSpan> span;
+    double laneLeft = 1;
+    double laneWidth = columnWidth() - 2;
+    if (draggedTask()) {
+        span = m_drag;
+        for (const Block& block : blocks()) {
+            if (block.day == m_press->item.day && block.index == m_press->item.index) {
+                laneLeft = block.rect.left() - columnLeft(block.day);
+                laneWidth = block.rect.width();
+            }
+        }
+    } else if (m_pending) {
+        span = m_pending->span;
+        laneLeft = m_pending->laneLeft;
+        laneWidth = m_pending->laneWidth > 0 ? m_pending->laneWidth : columnWidth() - 2;
+    }
+    if (!span)
+        return {};
+    const double top = span->from / 60.0 * m_hourHeight - scrollPosition();
+    const double height = std::clamp((span->to - span->from) / 60.0 * m_hourHeight, minBlockHeight, 100000.0);
+    return {columnLeft(span->day) + laneLeft, top, laneWidth, height};
+}
+
+QRectF WeekGrid::hintRect() const
+{
+    if (!m_hover)
+        return {};
+    const double left = columnLeft(m_hover->day);
+    return {left + 1, m_hover->minute / 60.0 * m_hourHeight - scrollPosition(), columnWidth() - 2,
+            m_hover->length / 60.0 * m_hourHeight};
+}
+
+void WeekGrid::pressBlock(const QPoint& pos, const QPoint& globalPos)
+{
+    cancelDrag();
+    const auto hit = blockAt(pos);
+    if (!hit)
+        return;
+    const Block& block = blocks()[*hit];
+    const ItemRef ref{false, block.day, block.index};
+    m_focus = ref;
+    const PlacedTask* item = itemAt(ref);
+    Press press;
+    press.item = ref;
+    press.id = item && item->todo ? item->todo->id : 0;
+    press.pos = pos;
+    press.globalPos = globalPos;
+    press.movable = item && item->todo && item->todo->canEdit() && !m_pending;
+    const QRectF r = block.rect.translated(0, -scrollPosition());
+    const double strip = std::min<double>(resizeStrip, r.height() / 3);
+    if (pos.y() < r.top() + strip)
+        press.kind = DragKind::resizeTop;
+    else if (pos.y() > r.bottom() - strip)
+        press.kind = DragKind::resizeBottom;
+    m_press = press;
+    if (press.movable && press.kind == DragKind::move)
+        m_longPress->start();
+    m_body->viewport()->update();
+}
+
+void WeekGrid::pressChip(const QPoint& pos, const QPoint& globalPos)
+{
+    cancelDrag();
+    const auto hit = chipAt(pos);
+    if (!hit)
+        return;
+    const ItemRef ref{true, dayAtX(pos.x()), *hit};
+    m_focus = ref;
+    const PlacedTask* item = itemAt(ref);
+    Press press;
+    press.item = ref;
+    press.id = item && item->todo ? item->todo->id : 0;
+    press.pos = pos;
+    press.globalPos = globalPos;
+    press.movable = item && item->todo && item->todo->canEdit() && !m_pending;
+    m_press = press;
+    if (press.movable)
+        m_longPress->start();
+    m_allDay->update();
+}
+
+void WeekGrid::beginDrag()
+{
+    m_longPress->stop();
+    const PlacedTask* item = itemAt(m_press->item);
+    if (!item || !item->todo)
+        return;
+    m_press->active = true;
+    if (m_press->item.chip) {
+        m_dragLength = dropLength(*item->todo);
+        m_pointer = mapFromGlobal(m_press->globalPos);
+        m_carrier->setGeometry(rect());
+        m_carrier->raise();
+        m_carrier->show();
+        m_carrier->update();
+        m_allDay->update();
+        m_allDay->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    const DayPlan& day = m_plan.days[m_press->item.day];
+    m_dragStart = DragSpan{m_press->item.day, static_cast<double>(topMinute(day, *item)),
+                           static_cast<double>(bottomMinute(*item))};
+    // A deadline at midnight ends the day; its block still runs down to 24:00.
+    if (m_dragStart.to <= m_dragStart.from && item->window.deadline > day.date)
+        m_dragStart.to = 1440;
+    m_drag = m_dragStart;
+    if (m_press->kind == DragKind::move)
+        m_body->viewport()->setCursor(Qt::ClosedHandCursor);
+    refreshDrag(blockRect(m_press->item.day, m_press->item.index));
+}
+
+void WeekGrid::movePointer(const QPoint& globalPos)
+{
+    if (!m_press)
+        return;
+    const QPoint offset = globalPos - m_press->globalPos;
+    if (!m_press->active) {
+        if (!m_press->movable || offset.manhattanLength() < kDragThreshold)
+            return;
+        beginDrag();
+        if (!m_press || !m_press->active)
+            return;
+    }
+    if (m_press->item.chip) {
+        const QRectF before = TimelinePainter::carriedRect(m_pointer).adjusted(-8, -8, 8, 10);
+        m_pointer = mapFromGlobal(globalPos);
+        const QRectF after = TimelinePainter::carriedRect(m_pointer).adjusted(-8, -8, 8, 10);
+        m_carrier->update(before.united(after).toAlignedRect());
+        updateHover(globalPos);
+        return;
+    }
+    const QRectF before = dragRect();
+    m_drag = dragSpan(m_press->kind, m_dragStart, offset.x(), offset.y(), m_hourHeight, columnWidth(),
+                      static_cast<int>(m_plan.days.size()));
+    refreshDrag(before);
+}
+
+void WeekGrid::refreshDrag(const QRectF& before)
+{
+    const QRectF after = dragRect();
+    m_body->viewport()->update(before.united(after).adjusted(-4, -4, 4, 4).toAlignedRect());
+}
+
+void WeekGrid::updateHover(const QPoint& globalPos)
+{
+    const QPoint at = m_body->viewport()->mapFromGlobal(globalPos);
+    std::optional<Hover> hover;
+    const int day = dayAtX(at.x());
+    if (m_body->viewport()->rect().contains(at) && day >= 0) {
+        const int minute = minuteAt(at.y(), scrollPosition(), 0, m_hourHeight);
+        hover = Hover{std::clamp(minute, 0, 1440 - m_dragLength), day, m_dragLength};
+    }
+    if (hover == m_hover)
+        return;
+    const QRectF before = hintRect();
+    m_hover = hover;
+    m_body->viewport()->update(before.united(hintRect()).adjusted(-3, -3, 3, 3).toAlignedRect());
+}
+
+void WeekGrid::releasePointer()
+{
+    m_longPress->stop();
+    if (!m_press)
+        return;
+    if (!m_press->active) {
+        const ItemRef ref = m_press->item;
+        m_press.reset();
+        open(ref);
+        return;
+    }
+    if (m_press->item.chip)
+        finishChipDrag();
+    else
+        finishBlockDrag();
+}
+
+void WeekGrid::cancelDrag()
+{
+    m_longPress->stop();
+    if (!m_press)
+        return;
+    const bool wasChip = m_press->item.chip;
+    const bool wasActive = m_press->active;
+    const QRectF before = wasActive && !wasChip ? dragRect() : QRectF();
+    m_press.reset();
+    m_hover.reset();
+    m_carrier->hide();
+    m_allDay->unsetCursor();
+    m_allDay->update();
+    if (wasActive)
+        m_body->viewport()->update();
+    Q_UNUSED(before);
+}
+
+void WeekGrid::finishBlockDrag()
+{
+    const PlacedTask* item = itemAt(m_press->item);
+    const DragSpan span = m_drag;
+    const DragSpan start = m_dragStart;
+    double laneLeft = 1;
+    double laneWidth = columnWidth() - 2;
+    for (const Block& block : blocks()) {
+        if (block.day == m_press->item.day && block.index == m_press->item.index) {
+            laneLeft = block.rect.left() - columnLeft(block.day);
+            laneWidth = block.rect.width();
+        }
+    }
+    std::optional<Todo> todo = item && item->todo ? item->todo : std::nullopt;
+    m_press.reset();
+    m_body->viewport()->unsetCursor();
+    if (!todo || span == start) {
+        m_body->viewport()->update();
+        return;
+    }
+    const DragResult result = dragResult(m_plan.days[span.day].date, span);
+    commit(*todo, result.deadline, result.length, Pending{todo->id, span, laneLeft, laneWidth});
+}
+
+void WeekGrid::finishChipDrag()
+{
+    const PlacedTask* item = itemAt(m_press->item);
+    std::optional<Todo> todo = item && item->todo ? item->todo : std::nullopt;
+    const std::optional<Hover> hover = m_hover;
+    cancelDrag();
+    if (!todo || !hover)
+        return;
+    const Drop drop = dropAt(m_plan.days[hover->day].date, hover->minute, hover->length);
+    const DragSpan span{hover->day, static_cast<double>(drop.start), static_cast<double>(drop.start + drop.length)};
+    commit(*todo, drop.deadline, drop.length, Pending{todo->id, span, 1, columnWidth() - 2});
+}
+
+void WeekGrid::commit(const Todo& todo, const QDateTime& deadline, int minutes, const Pending& pending)
+{
+    if (!m_reschedule)
+        return;
+    m_pending = pending;
+    m_body->viewport()->update();
+    m_allDay->update();
+    _reschedule(todo, deadline, minutes);
+}
+
+QCoro::Task<> WeekGrid::_reschedule(Todo todo, QDateTime deadline, int minutes)
+{
+    QPointer<WeekGrid> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_reschedule(std::move(todo), std::move(deadline), minutes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_pending.reset();
+    m_body->viewport()->update();
+    m_allDay->update();
+    if (failure)
+        Toast::show(this, failureMessage(failure));
+    Q_EMIT rescheduleFinished(!failure);
+}
+
+void WeekGrid::open(const ItemRef& ref)
+{
+    const PlacedTask* item = itemAt(ref);
+    if (item && item->todo && m_onOpen)
+        m_onOpen(*item->todo);
+}
+
+QList<WeekGrid::ItemRef> WeekGrid::focusOrder() const
+{
+    QList<ItemRef> order;
+    for (int i = 0; i < m_plan.days.size(); ++i) {
+        for (int j = 0; j < m_plan.days[i].allDay.size(); ++j)
+            order.append({true, i, j});
+        for (int j = 0; j < m_plan.days[i].timed.size(); ++j)
+            order.append({false, i, j});
+    }
+    std::stable_sort(order.begin(), order.end(), [this](const ItemRef& a, const ItemRef& b) {
+        return itemAt(a)->window.start < itemAt(b)->window.start;
+    });
+    return order;
+}
+
+void WeekGrid::moveFocus(int delta)
+{
+    const QList<ItemRef> order = focusOrder();
+    if (order.isEmpty())
+        return;
+    qsizetype at = m_focus ? order.indexOf(*m_focus) : -1;
+    at = at < 0 ? (delta > 0 ? 0 : order.size() - 1) : std::clamp<qsizetype>(at + delta, 0, order.size() - 1);
+    m_focus = order[at];
+    if (m_focus->chip)
+        m_allDay->setFocus(Qt::TabFocusReason);
+    else
+        m_body->setFocus(Qt::TabFocusReason);
+    ensureVisible(*m_focus);
+    m_allDay->update();
+    m_body->viewport()->update();
+}
+
+void WeekGrid::ensureVisible(const ItemRef& ref)
+{
+    if (ref.chip)
+        return;
+    const QRectF r = blockRect(ref.day, ref.index);
+    const int h = m_body->viewport()->height();
+    if (r.top() < 0)
+        setScrollPosition(scrollPosition() + static_cast<int>(std::floor(r.top())) - 8);
+    else if (r.bottom() > h)
+        setScrollPosition(scrollPosition() + static_cast<int>(std::ceil(std::min(r.top(), r.bottom() - h))) + 8);
+}
+
+bool WeekGrid::handleKey(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (m_press) {
+            cancelDrag();
+            return true;
+        }
+        return false;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        if (focusOrder().isEmpty())
+            return false;
+        moveFocus(-1);
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        if (focusOrder().isEmpty())
+            return false;
+        moveFocus(1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!m_focus)
+            return false;
+        open(*m_focus);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace orvel

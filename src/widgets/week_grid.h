@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "models/schedule/week_plan.h"
+#include "widgets/timeline_math.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QPoint>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+namespace orvel {
+
+// The interactive planner grid: day heads with the zoom corner, the all-day row, a scrollable
+// 24-hour body with one column per shown day and, optionally, the undated column at the right.
+// Blocks, chips and lines are painted by one widget per area and hit-tested with the geometry
+// that places them.
+//
+// A task the user may edit is moved by a long press or a plain drag of its block, resized by
+// the 12 px strips at its edges, and an all-day chip is carried onto a time. Every change ends
+// in the reschedule action; until it finishes the block shows at its new place, and a refusal
+// puts it back and shows the failure in a toast. Esc during a drag puts the block back.
+// The grid keeps its hour height and scroll position across new plans.
+class WeekGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    using OpenTask = std::function<void(const Todo&)>;
+    using Reschedule = std::function<QCoro::Task<>(Todo todo, QDateTime deadline, int minutes)>;
+
+    explicit WeekGrid(QWidget* parent = nullptr);
+    ~WeekGrid() override;
+
+    // What to show and the current time; call again whenever either changes.
+    void setPlan(WeekPlan plan, QDateTime now);
+    void setOnOpen(OpenTask onOpen) { m_onOpen = std::move(onOpen); }
+    void setReschedule(Reschedule reschedule) { m_reschedule = std::move(reschedule); }
+    void setShowUndated(bool show);
+
+    [[nodiscard]] const WeekPlan& plan() const { return m_plan; }
+    [[nodiscard]] double hourHeight() const { return m_hourHeight; }
+    // Zooms about a point focusY px below the top of the visible body; the hour there stays.
+    void zoomBy(double factor, double focusY);
+    void zoomTo(double target, double focusY);
+    [[nodiscard]] int scrollPosition() const;
+    void setScrollPosition(int position);
+
+    // Geometry, shared by painting and hit testing. Columns and blocks are in the coordinates
+    // of body(), chips in those of allDayRow().
+    [[nodiscard]] int rulerWidth() const;
+    [[nodiscard]] double columnWidth() const;
+    [[nodiscard]] double columnLeft(int day) const;
+    [[nodiscard]] QRectF blockRect(int day, int index) const;
+    [[nodiscard]] QRectF chipRect(int day, int index) const;
+    [[nodiscard]] QWidget* body() const;
+    [[nodiscard]] QWidget* allDayRow() const;
+    [[nodiscard]] bool isDragging() const;
+    // The task whose block is being moved or resized, if any.
+    [[nodiscard]] std::optional<std::int64_t> draggedTask() const;
+
+Q_SIGNALS:
+    // A drag or a drop was handed to the reschedule action and it has finished.
+    void rescheduleFinished(bool accepted);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Heads;
+    class AllDay;
+    class Body;
+    class UndatedColumn;
+    class Carrier;
+
+    struct Block {
+        int day = 0;
+        int index = 0;
+        QRectF rect; // content coordinates: y from the top of the day
+        bool showTimes = false;
+        int titleLines = 1;
+    };
+    struct ItemRef {
+        bool chip = false;
+        int day = 0;
+        int index = 0;
+        bool operator==(const ItemRef&) const = default;
+    };
+    struct Press {
+        ItemRef item;
+        std::int64_t id = 0; // the pressed task; 0 for an event
+        QPoint pos;       // where the press began, in the pressed area's coordinates
+        QPoint globalPos; // the same on the screen
+        DragKind kind = DragKind::move;
+        bool movable = false;
+        bool active = false; // the drag has begun
+    };
+    struct Hover {
+        int minute = 0;
+        int day = 0;
+        int length = undatedEstimate;
+        bool operator==(const Hover&) const = default;
+    };
+    // A change handed to the reschedule action and not yet finished.
+    struct Pending {
+        std::int64_t id = 0;
+        DragSpan span;
+        double laneLeft = 1; // within the column
+        double laneWidth = 0;
+    };
+
+    [[nodiscard]] const PlacedTask* itemAt(const ItemRef& ref) const;
+    [[nodiscard]] const QList<Block>& blocks() const;
+    void invalidateBlocks();
+    [[nodiscard]] std::optional<int> blockAt(const QPointF& viewportPos) const;
+    [[nodiscard]] std::optional<int> chipAt(const QPointF& pos) const;
+    [[nodiscard]] bool chipsCompact() const;
+    [[nodiscard]] int dayAtX(double x) const;
+    [[nodiscard]] QRectF dragRect() const; // viewport coordinates
+    [[nodiscard]] QRectF hintRect() const; // viewport coordinates
+    [[nodiscard]] bool isToday(int day) const;
+    void updateLayout();
+    void updateScrollRange();
+    void place();
+
+    // Blocks and chips by pointer and keyboard.
+    void pressBlock(const QPoint& pos, const QPoint& globalPos);
+    void pressChip(const QPoint& pos, const QPoint& globalPos);
+    void movePointer(const QPoint& globalPos);
+    void releasePointer();
+    void beginDrag();
+    void cancelDrag();
+    void finishBlockDrag();
+    void finishChipDrag();
+    void updateHover(const QPoint& globalPos);
+    void open(const ItemRef& ref);
+    bool handleKey(QKeyEvent* event);
+    void moveFocus(int delta);
+    [[nodiscard]] QList<ItemRef> focusOrder() const;
+    void ensureVisible(const ItemRef& ref);
+    void refreshDrag(const QRectF& before);
+    void commit(const Todo& todo, const QDateTime& deadline, int minutes, const Pending& pending);
+    QCoro::Task<> _reschedule(Todo todo, QDateTime deadline, int minutes);
+
+    WeekPlan m_plan;
+    QDateTime m_now;
+    OpenTask m_onOpen;
+    Reschedule m_reschedule;
+    bool m_showUndated = false;
+    double m_hourHeight = 56;
+    bool m_placed = false;
+
+    mutable QList<Block> m_blocks;
+    mutable bool m_blocksDirty = true;
+
+    std::optional<Press> m_press;
+    DragSpan m_dragStart;
+    DragSpan m_drag;
+    QPoint m_pointer; // the carried card's anchor, in grid coordinates
+    int m_dragLength = undatedEstimate;
+    std::optional<Hover> m_hover;
+    std::optional<Pending> m_pending;
+    std::optional<ItemRef> m_focus;
+    QTimer* m_longPress;
+
+    Heads* m_heads;
+    AllDay* m_allDay;
+    Body* m_body;
+    UndatedColumn* m_undated;
+    Carrier* m_carrier;
+};
+
+} // namespace orvel

@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+// The planner bodies over a signed-in fixture session: the bars, stepping, the now banner,
+// and drags that end in the store's reschedule.
+#include "app/fixture_session.h"
+#include "screens/immersive_screen.h"
+#include "ui/toast.h"
+#include "widgets/week_grid.h"
+#include "widgets/week_view.h"
+#include "widgets/wide_planner.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+// Wednesday 5 March 2025, half past ten: three tasks run, one of them since 09:00.
+const QDateTime kNow(QDate(2025, 3, 5), QTime(10, 30));
+
+const QByteArray kUser = R"({"id":1,"email":"alex@example.com","username":"alex","name":"Alex Morgan",)"
+                         R"("week_starts_on":0,"show_weekend":true})";
+
+const QByteArray kTasks = R"([
+{"id":1,"title":"Write the post","priority":2,"priority_label":"Medium","due_date":"2025-03-05","due_time":"11:00:00",
+ "estimated_minutes":60,"access":"owner"},
+{"id":2,"title":"Check the figures","priority":2,"priority_label":"Medium","due_date":"2025-03-05","due_time":"11:30:00",
+ "estimated_minutes":90,"access":"owner"},
+{"id":3,"title":"Call Sam","priority":2,"priority_label":"Medium","due_date":"2025-03-05","due_time":"12:00:00",
+ "estimated_minutes":180,"access":"owner"},
+{"id":4,"title":"Read the chapter","priority":1,"priority_label":"Low","due_date":"2025-03-06","access":"read"},
+{"id":5,"title":"Sketch the garden","priority":1,"priority_label":"Low","access":"owner"}
+])";
+
+void mouse(QWidget* target, QEvent::Type type, const QPointF& pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, QPointF(target->mapToGlobal(pos.toPoint())), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void drag(QWidget* target, const QPointF& from, const QPointF& to)
+{
+    mouse(target, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(target, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    mouse(target, QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(target, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+int indexOf(const DayPlan& day, std::int64_t id)
+{
+    for (int i = 0; i < day.timed.size(); ++i)
+        if (day.timed[i].todo && day.timed[i].todo->id == id)
+            return i;
+    return -1;
+}
+
+class PlannerTest : public test::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        window->resize(1100, 800);
+        session = std::make_unique<FixtureSession>(nullptr, kNow);
+        session->serveUser(kUser);
+        session->serveTasks(kTasks);
+        session->serveEvents(R"({"events":[]})");
+        session->signIn();
+        ASSERT_EQ(session->todos.todos().size(), 5);
+    }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        session.reset();
+    }
+
+    WidePlanner* widePlanner()
+    {
+        auto* planner = new WidePlanner(session->app(), [this](const Todo& todo) { opened.push_back(todo.id); });
+        planner->setClock([] { return kNow; });
+        column->addWidget(planner);
+        QApplication::processEvents();
+        return planner;
+    }
+
+    // Drags task 1 from Wednesday 10:00-11:00 to Thursday 11:00-12:00 and waits for the store.
+    bool dragFirstTaskToThursday(WeekGrid* grid)
+    {
+        const int index = indexOf(grid->plan().days[2], 1);
+        const QRectF block = grid->blockRect(2, index);
+        if (block.isEmpty())
+            return false;
+        QSignalSpy finished(grid, &WeekGrid::rescheduleFinished);
+        drag(grid->body(), block.center(), block.center() + QPointF(grid->columnWidth(), grid->hourHeight()));
+        return finished.count() > 0 || finished.wait(5000);
+    }
+
+    std::unique_ptr<FixtureSession> session;
+    std::vector<std::int64_t> opened;
+};
+
+TEST_F(PlannerTest, GridBarStepsWeeksAndKeepsTheWeekWhenSwitchingToADay)
+{
+    WidePlanner* planner = widePlanner();
+    EXPECT_EQ(planner->rangeTitle(), QStringLiteral("Mar 3 - Mar 9"));
+    EXPECT_EQ(planner->deadlineLabel(), QStringLiteral("4 deadlines"));
+    EXPECT_FALSE(planner->offersToday());
+
+    planner->_step(1);
+    planner->_step(1);
+    EXPECT_EQ(planner->rangeTitle(), QStringLiteral("Mar 17 - Mar 23"));
+    EXPECT_EQ(planner->deadlineLabel(), QStringLiteral("0 deadlines"));
+    EXPECT_TRUE(planner->offersToday());
+
+    planner->setDay(true);
+    EXPECT_EQ(planner->rangeTitle(), QStringLiteral("Monday, Mar 17"));
+    planner->showToday();
+    EXPECT_EQ(planner->rangeTitle(), QStringLiteral("Wednesday, Mar 5"));
+    EXPECT_FALSE(planner->offersToday());
+}
+
+TEST_F(PlannerTest, ADraggedBlockIsSavedWithItsNewDeadlineAndLength)
+{
+    // The service answers a change with the changed task.
+    session->http.answer("PATCH", QStringLiteral("/todos/1/"), R"({"id":1,"title":"Write the post"})");
+    WidePlanner* planner = widePlanner();
+    session->http.clearRequests();
+    ASSERT_TRUE(dragFirstTaskToThursday(planner->grid()));
+
+    ASSERT_TRUE(session->http.requests().contains(QStringLiteral("PATCH /todos/1/"))) << session->http.requests().join(
+        QLatin1Char('\n')).toStdString();
+    const qsizetype patch = session->http.requests().indexOf(QStringLiteral("PATCH /todos/1/"));
+    const QByteArray body = session->http.bodies().value(patch);
+    EXPECT_TRUE(body.contains(R"("due_date":"2025-03-06")")) << body.toStdString();
+    EXPECT_TRUE(body.contains(R"("due_time":"12:00")")) << body.toStdString();
+    EXPECT_TRUE(body.contains(R"("estimated_minutes":60)")) << body.toStdString();
+    Toast* toast = Toast::current(planner);
+    EXPECT_EQ(toast, nullptr) << (toast ? toast->text().toStdString() : std::string());
+}
+
+TEST_F(PlannerTest, ARefusedMoveShowsTheReasonAndLeavesTheBlock)
+{
+    session->http.answer("PATCH", QStringLiteral("/todos/"), R"({"detail":"This task is locked."})", 403);
+    WidePlanner* planner = widePlanner();
+    WeekGrid* grid = planner->grid();
+    const int index = indexOf(grid->plan().days[2], 1);
+    const QRectF before = grid->blockRect(2, index);
+    ASSERT_TRUE(dragFirstTaskToThursday(grid));
+
+    Toast* toast = Toast::current(planner);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), QStringLiteral("This task is locked."));
+    EXPECT_EQ(grid->blockRect(2, indexOf(grid->plan().days[2], 1)), before);
+    EXPECT_FALSE(grid->draggedTask().has_value());
+}
+
+TEST_F(PlannerTest, WeekViewBarBannerAndDayPlanner)
+{
+    auto* view = new WeekView(session->app());
+    view->setClock([] { return kNow; });
+    column->addWidget(view);
+    QApplication::processEvents();
+
+    EXPECT_EQ(view->rangeTitle(), QStringLiteral("Mar 3 \u2013 9"));
+    EXPECT_EQ(view->deadlineLabel(), QStringLiteral("4 deadlines"));
+    EXPECT_FALSE(view->offersThisWeek());
+    EXPECT_EQ(view->nowBannerDetail(), QStringLiteral("due 11:00 \u00b7 30 minutes left   +2 more running"));
+    EXPECT_EQ(view->plan().undated.size(), 1);
+
+    view->_step(1);
+    EXPECT_EQ(view->rangeTitle(), QStringLiteral("Mar 10 \u2013 16"));
+    EXPECT_TRUE(view->offersThisWeek());
+    EXPECT_TRUE(view->deadlineLabel().isEmpty());
+
+    view->setDay(true);
+    EXPECT_EQ(view->rangeTitle(), QStringLiteral("Monday 10 Mar"));
+    view->setDay(false);
+    EXPECT_EQ(view->rangeTitle(), QStringLiteral("Mar 10 \u2013 16"));
+    view->showThisWeek();
+    EXPECT_EQ(view->rangeTitle(), QStringLiteral("Mar 3 \u2013 9"));
+}
+
+TEST_F(PlannerTest, ImmersiveSpansStepsAndPills)
+{
+    auto* screen = new ImmersiveScreen(session->app(), false);
+    screen->setClock([] { return kNow; });
+    column->addWidget(screen);
+    QApplication::processEvents();
+
+    EXPECT_EQ(screen->anchor(), QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
+    // Call Sam runs from 09:00: the grid starts an hour early.
+    EXPECT_EQ(screen->bounds(), (HourBounds{8, 18}));
+    EXPECT_TRUE(screen->pillLabels().contains(QStringLiteral("Undated 1")));
+    EXPECT_TRUE(screen->following());
+
+    screen->_setSpan(true);
+    EXPECT_EQ(screen->anchor(), QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+    screen->_step(1);
+    EXPECT_FALSE(screen->following());
+    EXPECT_DOUBLE_EQ(screen->offset(), 0);
+    screen->_setSpan(false);
+    EXPECT_EQ(screen->anchor(), QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
+
+    const double height = screen->hourHeight();
+    screen->_zoom(10000, 0);
+    EXPECT_DOUBLE_EQ(screen->hourHeight(), 600);
+    screen->_zoom(1, 0);
+    EXPECT_DOUBLE_EQ(screen->hourHeight(), 14);
+    EXPECT_NE(height, 14);
+
+    screen->setControlsVisible(false, false);
+    EXPECT_TRUE(screen->controlBar()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    screen->_wake();
+    EXPECT_TRUE(screen->controlsVisible());
+}
+
+} // namespace
