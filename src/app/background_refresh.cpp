@@ -3,6 +3,9 @@
 #include "app/background_refresh.h"
 
 #include "platform/file_secure_store.h"
+#include "platform/reminder_agent.h"
+#include "platform/sqlite_shared_store.h"
+#include "platform/store_notification_scheduler.h"
 #include "platform/token_store.h"
 #include "platform/xdg_integration.h"
 #include "services/api_client.h"
@@ -18,6 +21,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 
@@ -26,6 +30,22 @@ namespace orvel {
 namespace {
 
 constexpr std::chrono::minutes agentPeriod{15};
+
+// The task of each reminder notice, from the task list of the last refresh in this process.
+QHash<std::int64_t, std::int64_t>& taskOfReminderNotice()
+{
+    static QHash<std::int64_t, std::int64_t> tasks;
+    return tasks;
+}
+
+std::optional<std::int64_t> taskOfNotice(std::int64_t noticeId)
+{
+    if (NotificationService::isNowNoticeId(noticeId) || noticeId == NotificationService::testNoticeId)
+        return std::nullopt;
+    if (noticeId % 2 == 0)
+        return noticeId / 2;
+    return taskOfReminderNotice().value(noticeId);
+}
 
 bool networkKnownDown()
 {
@@ -97,6 +117,12 @@ QCoro::Task<bool> backgroundRefresh(SecureStore& secrets, WidgetService& widget,
             co_return true;
         TodoService todos(api);
         const QList<Todo> list = co_await todos.fetchTodos(std::nullopt);
+        QHash<std::int64_t, std::int64_t> reminderTasks;
+        for (const Todo& todo : list) {
+            for (const Reminder& reminder : todo.reminders)
+                reminderTasks.insert(NotificationService::reminderNoticeId(reminder.id), todo.id);
+        }
+        taskOfReminderNotice() = std::move(reminderTasks);
         co_await widget.update(list);
         co_await notifications.sync(list);
     } catch (...) {
@@ -121,6 +147,24 @@ int runAgent()
         running = true;
         QCoro::connect(callbackDispatcher(), qApp, [&running](bool) { running = false; });
     };
+    // Reminders fire from the shared store at their moment, independent of the refresh period.
+    ReminderAgent reminders(StoreNotificationScheduler::shared(), SqliteSharedStore::defaultPath());
+    reminders.taskOfNotice = taskOfNotice;
+    reminders.onOpen = [](std::optional<std::int64_t>) {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    };
+    reminders.onMarkDone = [&running](std::int64_t task) {
+        // Done exactly like the widget's toggle link, then the widget and the notices are redone.
+        const QUrl link(QStringLiteral("orvel://toggle?id=%1").arg(task));
+        QCoro::connect(widgetInteractionCallback(link), qApp, [&running] {
+            if (running)
+                return;
+            running = true;
+            QCoro::connect(callbackDispatcher(), qApp, [&running](bool) { running = false; });
+        });
+    };
+    reminders.start();
+
     QTimer period;
     period.setInterval(agentPeriod);
     QObject::connect(&period, &QTimer::timeout, qApp, fire);

@@ -279,7 +279,7 @@ void FixtureSession::reload()
 QByteArray FixtureSession::demoUser()
 {
     return QByteArrayLiteral(R"({"id":1,"email":"alex@example.com","username":"alex","name":"Alex Morgan",)"
-                             R"("week_starts_on":1,"show_weekend":true})");
+                             R"("week_starts_on":0,"show_weekend":true})");
 }
 
 QByteArray FixtureSession::demoGroups()

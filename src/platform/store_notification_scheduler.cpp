@@ -172,6 +172,7 @@ QCoro::Task<> StoreNotificationScheduler::show(Notice notice)
         hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(0)));
     }
     auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("orvel"));
     call << QStringLiteral("orvel") << m_shownIds.value(notice.id, 0u) << QStringLiteral("orvel") << notice.title
          << notice.body << QStringList() << hints << qint32(-1);
     const QDBusMessage reply = co_await callBus(m_bus, call);
@@ -193,6 +194,19 @@ QCoro::Task<std::optional<bool>> StoreNotificationScheduler::canScheduleExactAla
 QCoro::Task<> StoreNotificationScheduler::requestExactAlarmPermission()
 {
     co_return;
+}
+
+std::optional<QDateTime> StoreNotificationScheduler::nextMoment()
+{
+    try {
+        auto query = db().prepare("SELECT MIN(at_ms) FROM scheduled_notices");
+        if (query.next() && !query.isNull(0)) {
+            return fromMs(query.integer(0));
+        }
+    } catch (const StoreError& error) {
+        throw NotificationError(error.message());
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<QList<PendingNotice>> StoreNotificationScheduler::takeDue(QDateTime now)

@@ -39,6 +39,8 @@ public:
     // For the agent: removes and returns the pending notices whose moment is at or before
     // now, earliest first. A notice is handed out once even when two agents ask together.
     QCoro::Task<QList<PendingNotice>> takeDue(QDateTime now);
+    // The earliest moment of a pending notice, or nothing when none waits.
+    [[nodiscard]] std::optional<QDateTime> nextMoment();
 
 private:
     SqliteConnection& db();

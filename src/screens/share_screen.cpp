@@ -299,7 +299,12 @@ QCoro::Task<> ShareScreen::_submit()
     // Named, not temporaries of the co_await expression: g++ 12 destroys those twice.
     Action invite = [=](ShareService& service) { return withoutAnswer(service.invite(access, groupId, address, taskId)); };
     std::optional<QString> done = QStringLiteral("Shared with ") + address + QLatin1Char('.');
+    const bool mine = !m_busy;
+    if (mine)
+        m_inviteButton->setBusy(true);
     const Outcome outcome = co_await _run(std::move(invite), std::move(done));
+    if (self && mine)
+        self->m_inviteButton->setBusy(false);
     // A refused or dropped invitation keeps the address so that it can be corrected or sent again.
     if (self && outcome == Outcome::done) {
         self->m_inviteField->setText({});
@@ -518,6 +523,9 @@ QWidget* ShareScreen::buildPersonRow(const Share& share)
     access->addItem(QStringLiteral("Can edit"), QStringLiteral("write"));
     access->setCurrentIndex(share.access == QStringLiteral("write") ? 1 : 0);
     access->setAccessibleName(QStringLiteral("Access of ") + sharing::personName(share));
+    // Tighter than a form's drop-down, so that the name and status keep their room on a narrow page.
+    access->setStyleSheet(QStringLiteral("QComboBox { padding: 6px 8px; padding-right: 26px; }"
+                                         "QComboBox:focus, QComboBox:on { padding: 5px 7px; padding-right: 25px; }"));
     const std::int64_t id = share.id;
     const QString current = share.access;
     connect(access, &QComboBox::activated, this, [this, access, id, current](int index) {

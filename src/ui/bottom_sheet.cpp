@@ -100,10 +100,8 @@ void BottomSheet::endDrag()
 {
     m_dragStart.reset();
     const int height = panel()->height();
-    if (m_dragOffset > std::min(140, height / 3)) {
-        dismiss();
+    if (m_dragOffset > std::min(140, height / 3) && requestDismiss())
         return;
-    }
     if (!motion::enabled()) {
         m_dragOffset = 0;
         relayout();

@@ -162,6 +162,16 @@ void Overlay::dismiss()
     m_animation->start();
 }
 
+bool Overlay::requestDismiss()
+{
+    if (!isOpen())
+        return false;
+    if (m_closeGuard && !m_closeGuard())
+        return false;
+    dismiss();
+    return true;
+}
+
 void Overlay::finishOpening()
 {
     m_state = State::open;
@@ -245,14 +255,14 @@ void Overlay::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
     if (m_scrimDismisses && isOpen())
-        dismiss();
+        requestDismiss();
 }
 
 void Overlay::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        dismiss();
+        requestDismiss();
         return;
     }
     // The layer is modal: keys meant for the page underneath stop here.

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -47,6 +49,13 @@ public:
     void dismiss();
     [[nodiscard]] bool isOpen() const { return m_state == State::opening || m_state == State::open; }
     [[nodiscard]] bool isDismissing() const { return m_state == State::closing; }
+
+    // Closes the way the user does (Esc, a click on the scrim, dragging a sheet down): asks the
+    // close guard first, and stays open when it says no. Says whether the overlay is closing.
+    bool requestDismiss();
+    // Asked before the user closes the overlay, e.g. to confirm that edits may be dropped;
+    // dismiss() itself never asks.
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
 
     void setDeleteOnDismiss(bool on) { m_deleteOnDismiss = on; }
     void setDismissOnScrimClick(bool on) { m_scrimDismisses = on; }
@@ -95,6 +104,7 @@ private:
     double m_progress = 0.0;
     bool m_deleteOnDismiss = true;
     bool m_scrimDismisses = true;
+    std::function<bool()> m_closeGuard;
 };
 
 } // namespace orvel

@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "platform/reminder_agent.h"
+
+#include "platform/store_notification_scheduler.h"
+
+#include <QCoro/QCoroTask>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDebug>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdint>
+#include <ctime>
+
+namespace orvel {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kOpenAction = QStringLiteral("default");
+const QString kDoneAction = QStringLiteral("done");
+
+// Changes to the store come in bursts (a sync rewrites every row); one look after they settle.
+constexpr int settleMs = 50;
+// A server that refused a notice is asked again after this long.
+constexpr int retryMs = 30'000;
+
+} // namespace
+
+ReminderAgent::ReminderAgent(StoreNotificationScheduler& scheduler, QString storePath, QDBusConnection bus,
+                             QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_storePath(std::move(storePath))
+    , m_bus(std::move(bus))
+    , m_settle(new QTimer(this))
+    , m_retry(new QTimer(this))
+{
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(settleMs);
+    connect(m_settle, &QTimer::timeout, this, &ReminderAgent::wake);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(retryMs);
+    connect(m_retry, &QTimer::timeout, this, &ReminderAgent::wake);
+
+    m_timerFd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_timerFd >= 0) {
+        m_timerNotifier = std::make_unique<QSocketNotifier>(m_timerFd, QSocketNotifier::Read);
+        connect(m_timerNotifier.get(), &QSocketNotifier::activated, this, [this] {
+            std::uint64_t expirations = 0;
+            // ECANCELED: the clock was set. Either way the time is read anew.
+            [[maybe_unused]] const auto got = ::read(m_timerFd, &expirations, sizeof expirations);
+            wake();
+        });
+    } else {
+        qWarning().noquote() << QStringLiteral("Reminders: no wall-clock timer, falling back to a plain one");
+    }
+
+    if (m_bus.isConnected()) {
+        m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                      SLOT(onActionInvoked(uint, QString)));
+        m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                      SLOT(onNotificationClosed(uint, uint)));
+    }
+}
+
+ReminderAgent::~ReminderAgent()
+{
+    m_timerNotifier.reset();
+    if (m_timerFd >= 0) {
+        ::close(m_timerFd);
+    }
+}
+
+void ReminderAgent::start()
+{
+    // Reading first opens (and so creates) the store, whose folder and files are then watched.
+    wake();
+    watchStore();
+}
+
+void ReminderAgent::watchStore()
+{
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] {
+            watchStore();
+            m_settle->start();
+        });
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+            watchStore();
+            m_settle->start();
+        });
+        m_watcher->addPath(QFileInfo(m_storePath).absolutePath());
+    }
+    // SQLite writes to the -wal file first and to the main file at checkpoints; both come and
+    // go, so they are added again whenever the folder changes.
+    for (const QString& path : {m_storePath, m_storePath + QStringLiteral("-wal")}) {
+        if (QFileInfo::exists(path) && !m_watcher->files().contains(path)) {
+            m_watcher->addPath(path);
+        }
+    }
+}
+
+void ReminderAgent::wake()
+{
+    deliverDue();
+    arm();
+}
+
+void ReminderAgent::deliverDue()
+{
+    if (m_delivering) {
+        return;
+    }
+    m_delivering = true;
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<PendingNotice> due;
+    try {
+        due = QCoro::waitFor(m_scheduler.takeDue(now));
+    } catch (const NotificationError& error) {
+        qWarning().noquote() << QStringLiteral("Reminders: cannot read the store: ") + error.message();
+    }
+    for (const PendingNotice& pending : std::as_const(due)) {
+        Notice notice = pending.notice;
+        if (pending.at.msecsTo(now) > lateAfterMs) {
+            notice.body = lateBody(notice.body, pending.at, now);
+        }
+        if (!notify(notice)) {
+            // Never dropped: the row goes back under its own moment and is tried again later.
+            try {
+                QCoro::waitFor(m_scheduler.schedule(pending.notice, pending.at));
+            } catch (const NotificationError& error) {
+                qWarning().noquote() << QStringLiteral("Reminders: lost a notice: ") + error.message();
+            }
+            m_retry->start();
+        }
+    }
+    m_delivering = false;
+}
+
+void ReminderAgent::arm()
+{
+    std::optional<QDateTime> next;
+    try {
+        next = m_scheduler.nextMoment();
+    } catch (const NotificationError& error) {
+        qWarning().noquote() << QStringLiteral("Reminders: cannot read the store: ") + error.message();
+    }
+    // While a refused notice waits for its retry, the timer does not spin on it.
+    if (next && m_retry->isActive() && *next <= QDateTime::currentDateTime()) {
+        next.reset();
+    }
+    armAt(next);
+}
+
+void ReminderAgent::armAt(const std::optional<QDateTime>& moment)
+{
+    if (m_timerFd < 0) {
+        // Without a timerfd a plain timer does, though it may be late after a suspend.
+        if (moment) {
+            QTimer::singleShot(std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(*moment)),
+                               Qt::PreciseTimer, this, &ReminderAgent::wake);
+        }
+        return;
+    }
+    itimerspec spec{};
+    if (moment) {
+        const qint64 ms = std::max<qint64>(moment->toMSecsSinceEpoch(), 1);
+        spec.it_value.tv_sec = time_t(ms / 1000);
+        spec.it_value.tv_nsec = long(ms % 1000) * 1'000'000L;
+    }
+    // An absolute time on the real-time clock: it counts the time asleep, and setting the clock
+    // cancels it (the read then fails with ECANCELED), which wakes the agent to look again.
+    if (::timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+        qWarning().noquote() << QStringLiteral("Reminders: cannot set the timer: ") + QString::fromLocal8Bit(std::strerror(errno));
+    }
+}
+
+QStringList ReminderAgent::capabilities()
+{
+    if (!m_capabilities) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+        const QDBusReply<QStringList> reply = m_bus.call(call, QDBus::Block, 5000);
+        if (!reply.isValid()) {
+            return {};
+        }
+        m_capabilities = reply.value();
+    }
+    return *m_capabilities;
+}
+
+bool ReminderAgent::notify(const Notice& notice)
+{
+    if (!m_bus.isConnected()) {
+        return false;
+    }
+    const QStringList caps = capabilities();
+    const bool actions = caps.contains(QStringLiteral("actions"));
+    const bool persistence = caps.contains(QStringLiteral("persistence"));
+    const bool ongoing = notice.deadline.has_value();
+    const std::optional<std::int64_t> task = taskOfNotice ? taskOfNotice(notice.id) : std::nullopt;
+
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("orvel"));
+    QStringList actionList;
+    if (ongoing) {
+        hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(0)));
+        if (persistence) {
+            hints.insert(QStringLiteral("resident"), true);
+        }
+    }
+    if (actions) {
+        actionList << kOpenAction << QStringLiteral("Open");
+        if (task && !ongoing) {
+            actionList << kDoneAction << QStringLiteral("Mark done");
+        }
+    }
+    const uint replaces = ongoing ? m_nowServerId : 0u;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    call << QStringLiteral("orvel") << replaces << QStringLiteral("orvel") << notice.title << notice.body << actionList
+         << hints << qint32(-1);
+    const QDBusReply<uint> reply = m_bus.call(call, QDBus::Block, 5000);
+    if (!reply.isValid()) {
+        qWarning().noquote() << QStringLiteral("Reminders: the notification server refused a notice: ")
+                + reply.error().message();
+        return false;
+    }
+    const uint serverId = reply.value();
+    if (ongoing) {
+        m_nowServerId = serverId;
+    }
+    m_noticeOfServerId.insert(serverId, notice.id);
+    Q_EMIT shown(notice, serverId);
+    return true;
+}
+
+void ReminderAgent::onActionInvoked(uint serverId, const QString& action)
+{
+    const auto found = m_noticeOfServerId.constFind(serverId);
+    if (found == m_noticeOfServerId.constEnd()) {
+        return;
+    }
+    const std::optional<std::int64_t> task = taskOfNotice ? taskOfNotice(*found) : std::nullopt;
+    if (action == kDoneAction && task) {
+        if (onMarkDone) {
+            onMarkDone(*task);
+        }
+    } else if (action == kOpenAction && onOpen) {
+        onOpen(task);
+    }
+}
+
+void ReminderAgent::onNotificationClosed(uint serverId, uint /*reason*/)
+{
+    m_noticeOfServerId.remove(serverId);
+    if (serverId == m_nowServerId) {
+        m_nowServerId = 0;
+    }
+}
+
+QString ReminderAgent::lateBody(const QString& body, const QDateTime& at, const QDateTime& now)
+{
+    const QDateTime local = at.toLocalTime();
+    const QString when = local.date() == now.toLocalTime().date()
+        ? local.time().toString(QStringLiteral("HH:mm"))
+        : local.toString(QStringLiteral("ddd d MMM, HH:mm"));
+    const QString missed = QStringLiteral("Missed at ") + when;
+    return body.isEmpty() ? missed : body + QLatin1Char('\n') + missed;
+}
+
+} // namespace orvel

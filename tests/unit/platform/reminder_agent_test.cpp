@@ -1,0 +1,339 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "platform/reminder_agent.h"
+#include "platform/store_notification_scheduler.h"
+#include "support/await_task.h"
+
+#include <QDBusConnection>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVirtualObject>
+#include <QDateTime>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QThread>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using namespace orvel;
+
+namespace {
+
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+// A private session bus for one test: its own dbus-daemon, stopped at the end.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+        m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_daemon.start();
+        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        for (const QString& name : m_names)
+            QDBusConnection::disconnectFromBus(name);
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    [[nodiscard]] bool isUp() const { return !m_address.isEmpty(); }
+    QDBusConnection connect(const QString& name)
+    {
+        const QString unique = name + QString::number(++m_serial) + QString::number(QDateTime::currentMSecsSinceEpoch());
+        m_names << unique;
+        return QDBusConnection::connectToBus(m_address, unique);
+    }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_names;
+    int m_serial = 0;
+};
+
+// What a desktop's notification server would see.
+struct Received {
+    uint replaces = 0;
+    uint id = 0;
+    QString appName;
+    QString icon;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+    QDateTime at;
+};
+
+// A minimal org.freedesktop.Notifications: records every notice and answers with ids. It
+// answers from a thread of its own, as a real server answers from its own process, so that
+// the agent's blocking calls get their replies.
+class FakeNotificationServer : public QDBusVirtualObject {
+public:
+    FakeNotificationServer(QDBusConnection bus, QStringList capabilities)
+        : m_bus(std::move(bus))
+        , m_capabilities(std::move(capabilities))
+    {
+        moveToThread(&m_thread);
+        m_thread.start();
+        m_bus.registerVirtualObject(kPath, this);
+        m_bus.registerService(kInterface);
+    }
+    ~FakeNotificationServer() override
+    {
+        m_bus.unregisterObject(kPath);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    [[nodiscard]] QList<Received> received() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_received;
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        const QString member = message.member();
+        if (member == QStringLiteral("GetCapabilities")) {
+            connection.send(message.createReply(QVariant(m_capabilities)));
+            return true;
+        }
+        if (member == QStringLiteral("Notify")) {
+            const QList<QVariant> a = message.arguments();
+            Received r;
+            r.appName = a.value(0).toString();
+            r.replaces = a.value(1).toUInt();
+            r.icon = a.value(2).toString();
+            r.summary = a.value(3).toString();
+            r.body = a.value(4).toString();
+            r.actions = a.value(5).toStringList();
+            r.hints = qdbus_cast<QVariantMap>(a.value(6));
+            r.at = QDateTime::currentDateTime();
+            {
+                QMutexLocker lock(&m_mutex);
+                r.id = r.replaces != 0 ? r.replaces : ++m_lastId;
+                m_received << r;
+            }
+            connection.send(message.createReply(QVariant::fromValue(r.id)));
+            return true;
+        }
+        connection.send(message.createReply());
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+    void invoke(uint id, const QString& action)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        m_bus.send(signal);
+    }
+
+private:
+    QThread m_thread;
+    mutable QMutex m_mutex;
+    QList<Received> m_received;
+    QDBusConnection m_bus;
+    QStringList m_capabilities;
+    uint m_lastId = 0;
+};
+
+Notice notice(std::int64_t id, const QString& title)
+{
+    return Notice{id, title, QStringLiteral("Write report"), {}, {}};
+}
+
+Notice nowNotice(std::int64_t id, const QString& title)
+{
+    return Notice{id, title, QStringLiteral("Due 18:00"), QDateTime::currentDateTime().addSecs(3600), 60'000};
+}
+
+const QStringList kFullCapabilities{QStringLiteral("body"), QStringLiteral("actions"), QStringLiteral("persistence")};
+
+// One agent over a fresh store on a private bus with a fake server.
+class AgentRig {
+public:
+    explicit AgentRig(const QStringList& capabilities = kFullCapabilities)
+    {
+        if (!m_bus.isUp())
+            return;
+        server = std::make_unique<FakeNotificationServer>(m_bus.connect(QStringLiteral("server")), capabilities);
+        store = std::make_unique<StoreNotificationScheduler>(path(), m_bus.connect(QStringLiteral("app")));
+        test::awaitTask(store->initialize());
+    }
+    [[nodiscard]] bool isUp() const { return m_bus.isUp(); }
+    [[nodiscard]] QString path() const { return m_dir.filePath(QStringLiteral("shared.sqlite3")); }
+
+    ReminderAgent& startAgent()
+    {
+        agentScheduler = std::make_unique<StoreNotificationScheduler>(path(), QDBusConnection(QString()));
+        agent = std::make_unique<ReminderAgent>(*agentScheduler, path(), m_bus.connect(QStringLiteral("agent")));
+        agent->taskOfNotice = [](std::int64_t id) -> std::optional<std::int64_t> {
+            if (id > 0 && id % 2 == 0)
+                return id / 2;
+            return std::nullopt;
+        };
+        agent->start();
+        return *agent;
+    }
+
+    QList<Received> shownWithTitle(const QString& title) const
+    {
+        QList<Received> found;
+        for (const Received& r : server->received()) {
+            if (r.summary == title)
+                found << r;
+        }
+        return found;
+    }
+
+    std::unique_ptr<FakeNotificationServer> server;
+    std::unique_ptr<StoreNotificationScheduler> store;
+    std::unique_ptr<StoreNotificationScheduler> agentScheduler;
+    std::unique_ptr<ReminderAgent> agent;
+
+private:
+    QTemporaryDir m_dir;
+    PrivateBus m_bus;
+};
+
+#define REQUIRE_BUS(rig) \
+    if (!(rig).isUp())   \
+    GTEST_SKIP() << "dbus-daemon is not installed"
+
+TEST(ReminderAgent, ShowsANoticeAtItsMomentWithTheAppsNameAndIcon)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    rig.startAgent();
+    // Stored after the agent went to sleep: the store change wakes it to set its timer.
+    const QDateTime moment = QDateTime::currentDateTime().addMSecs(2000);
+    test::awaitTask(rig.store->schedule(notice(4, QStringLiteral("Reminder")), moment));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.server->received().isEmpty(); }, 6000));
+    const Received r = rig.server->received().constFirst();
+    const qint64 lateMs = moment.msecsTo(r.at);
+    std::printf("reminder agent: notice %lld ms after its moment\n", static_cast<long long>(lateMs));
+    EXPECT_GE(lateMs, 0);
+    EXPECT_LE(lateMs, 1500);
+    EXPECT_EQ(r.appName, QStringLiteral("orvel"));
+    EXPECT_EQ(r.icon, QStringLiteral("orvel"));
+    EXPECT_EQ(r.body, QStringLiteral("Write report"));
+    EXPECT_EQ(r.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open"), QStringLiteral("done"),
+                                      QStringLiteral("Mark done")}));
+    EXPECT_EQ(r.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("orvel"));
+}
+
+TEST(ReminderAgent, AMissedNoticeIsShownOnceAtStartWithItsTime)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    const QDateTime missed = QDateTime::currentDateTime().addSecs(-3 * 3600);
+    test::awaitTask(rig.store->schedule(notice(6, QStringLiteral("Reminder")), missed));
+
+    rig.startAgent();
+    ASSERT_EQ(rig.server->received().size(), 1);
+    EXPECT_EQ(rig.server->received()[0].body, ReminderAgent::lateBody(QStringLiteral("Write report"), missed,
+                                                                   QDateTime::currentDateTime()));
+    EXPECT_TRUE(rig.server->received()[0].body.contains(missed.time().toString(QStringLiteral("HH:mm"))));
+
+    // Later store changes and a second agent do not show it again.
+    test::awaitTask(rig.store->schedule(notice(8, QStringLiteral("Later")), QDateTime::currentDateTime().addDays(1)));
+    QTest::qWait(300);
+    rig.startAgent();
+    QTest::qWait(100);
+    EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Reminder")).size(), 1);
+}
+
+TEST(ReminderAgent, CancelledRowsNeverShow)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    rig.startAgent();
+    const QDateTime soon = QDateTime::currentDateTime().addMSecs(800);
+    test::awaitTask(rig.store->schedule(notice(10, QStringLiteral("Cancelled")), soon));
+    test::awaitTask(rig.store->schedule(notice(12, QStringLiteral("Kept")), soon.addMSecs(200)));
+    QTest::qWait(100);
+    test::awaitTask(rig.store->cancel(10));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.shownWithTitle(QStringLiteral("Kept")).isEmpty(); }, 5000));
+    QTest::qWait(200);
+    EXPECT_TRUE(rig.shownWithTitle(QStringLiteral("Cancelled")).isEmpty());
+}
+
+TEST(ReminderAgent, TheNowNoticeIsOneResidentNoticeReplacedInPlace)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    const QDateTime start = QDateTime::currentDateTime();
+    test::awaitTask(rig.store->schedule(nowNotice(100, QStringLiteral("Now: Standup")), start));
+    test::awaitTask(rig.store->schedule(nowNotice(101, QStringLiteral("Now: Review")), start.addMSecs(700)));
+    rig.startAgent();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server->received().size() == 2; }, 5000));
+    const Received first = rig.server->received()[0];
+    const Received second = rig.server->received()[1];
+    EXPECT_EQ(first.summary, QStringLiteral("Now: Standup"));
+    EXPECT_EQ(second.summary, QStringLiteral("Now: Review"));
+    EXPECT_EQ(first.replaces, 0u);
+    EXPECT_EQ(second.replaces, first.id);
+    EXPECT_EQ(second.id, first.id);
+    EXPECT_TRUE(second.hints.value(QStringLiteral("resident")).toBool());
+    EXPECT_EQ(second.hints.value(QStringLiteral("urgency")).toInt(), 0);
+}
+
+TEST(ReminderAgent, AServerWithoutActionsOrPersistenceGetsPlainNotices)
+{
+    AgentRig rig({QStringLiteral("body")});
+    REQUIRE_BUS(rig);
+    const QDateTime now = QDateTime::currentDateTime();
+    test::awaitTask(rig.store->schedule(notice(14, QStringLiteral("Reminder")), now));
+    test::awaitTask(rig.store->schedule(nowNotice(100, QStringLiteral("Now: Standup")), now));
+    rig.startAgent();
+
+    ASSERT_EQ(rig.server->received().size(), 2);
+    for (const Received& r : rig.server->received()) {
+        EXPECT_TRUE(r.actions.isEmpty()) << r.summary.toStdString();
+        EXPECT_FALSE(r.hints.contains(QStringLiteral("resident"))) << r.summary.toStdString();
+    }
+}
+
+TEST(ReminderAgent, ActionsReachTheirTask)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    test::awaitTask(rig.store->schedule(notice(42, QStringLiteral("Reminder")), QDateTime::currentDateTime()));
+    ReminderAgent& agent = rig.startAgent();
+    std::optional<std::int64_t> done;
+    std::optional<std::optional<std::int64_t>> opened;
+    agent.onMarkDone = [&](std::int64_t task) { done = task; };
+    agent.onOpen = [&](std::optional<std::int64_t> task) { opened = task; };
+    ASSERT_EQ(rig.server->received().size(), 1);
+
+    rig.server->invoke(rig.server->received()[0].id, QStringLiteral("done"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 3000));
+    EXPECT_EQ(done, 21);
+    rig.server->invoke(rig.server->received()[0].id, QStringLiteral("default"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 3000));
+    EXPECT_EQ(*opened, std::optional<std::int64_t>(21));
+    // An id the agent never showed is somebody else's notice.
+    done.reset();
+    rig.server->invoke(9999, QStringLiteral("done"));
+    QTest::qWait(200);
+    EXPECT_FALSE(done.has_value());
+}
+
+} // namespace
