@@ -7,6 +7,7 @@
 #include "app/shell_gallery.h"
 #include "theme/brand_mark.h"
 #include "theme/theme_manager.h"
+#include "widget_app/widget_gallery.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     orvel::Gallery gallery;
     orvel::addShellPages(gallery);
     orvel::addScreenPages(gallery);
+    orvel::addWidgetPages(gallery);
     const QStringList files = gallery.render(args.at(0), themes, args.value(1));
     if (files.isEmpty()) {
         err << "Nothing written to " << args.at(0) << Qt::endl;

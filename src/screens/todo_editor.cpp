@@ -22,6 +22,7 @@
 #include "ui/text_area.h"
 #include "ui/text_field.h"
 #include "ui/time_picker.h"
+#include "widgets/attachment_list.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -186,10 +187,7 @@ TodoEditor::TodoEditor(AppContext app, std::optional<Todo> todo, QWidget* parent
     }
 
     if (m_app.todos)
-        connect(m_app.todos, &TodoProvider::changed, this, [this] {
-            showGroups();
-            showFiles();
-        });
+        connect(m_app.todos, &TodoProvider::changed, this, &TodoEditor::showGroups);
     showGroups();
     showReminders();
     refresh();
@@ -319,8 +317,10 @@ void TodoEditor::buildForm(QVBoxLayout* column)
         files->setContentsMargins(0, 0, 0, 0);
         files->setSpacing(0);
         files->addWidget(new FieldLabel(QStringLiteral("Files")));
-        // ATTACHMENTS: the task's AttachmentList (widgets/attachment_list.h) goes here, read-only
-        // exactly in read-only mode, and showFiles() hands it the store's freshest copy.
+        // It follows the store's copy of the task itself, and lists read-only exactly when the
+        // task may not be changed, as this form's read-only mode.
+        m_attachments = new AttachmentList(m_app, *m_todo);
+        files->addWidget(m_attachments);
         column->addWidget(m_files);
     }
     column->addStretch(1);
@@ -466,13 +466,6 @@ void TodoEditor::showGroups()
         fallbackColour = QColor::fromRgba(m_todo->categoryColorValue());
     }
     m_group->setChoices(editor::groupChoices(groups, m_category), m_category, fallbackName, fallbackColour);
-}
-
-void TodoEditor::showFiles()
-{
-    if (!m_todo || !m_app.todos)
-        return;
-    // ATTACHMENTS: hand the attachment list the store's copy of the task with this id.
 }
 
 void TodoEditor::orderTabs()

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace orvel {
 
+class AttachmentList;
 class BottomSheet;
 class Button;
 class ChoiceChip;
@@ -82,6 +83,7 @@ public:
     [[nodiscard]] TextLabel* remindersNote() const { return m_remindersNote; }
     // The task's files; only for an existing task.
     [[nodiscard]] QWidget* filesSection() const { return m_files; }
+    [[nodiscard]] AttachmentList* attachmentList() const { return m_attachments; }
     // Absent in read-only mode.
     [[nodiscard]] Button* saveButton() const { return m_save; }
 
@@ -124,7 +126,6 @@ private:
     // Asks "Discard changes?"; on "Discard" closes the sheet and then runs after.
     void askDiscard(std::function<void()> after = {});
     void closeSheet();
-    void showFiles();
     [[nodiscard]] BottomSheet* sheet() const;
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] QDate today() const;
@@ -166,6 +167,7 @@ private:
     Button* m_addReminder = nullptr;
     TextLabel* m_remindersNote = nullptr;
     QWidget* m_files = nullptr;
+    AttachmentList* m_attachments = nullptr;
     QScrollArea* m_scroll = nullptr;
     Button* m_save = nullptr;
 };

@@ -149,11 +149,15 @@ QWidget* attachmentRow(const Attachment& attachment, bool readOnly, bool busy, s
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(1);
     auto* name = new TextLabel(attachment.name, TextStyle::bodyStrong);
+    name->setTextFormat(Qt::PlainText);
     name->setElide(Qt::ElideRight);
     name->setToolTip(attachment.name);
     text->addWidget(name);
-    if (!attachment.sizeLabel.isEmpty())
-        text->addWidget(new TextLabel(attachment.sizeLabel, TextStyle::small, PaletteRole::faint));
+    if (!attachment.sizeLabel.isEmpty()) {
+        auto* size = new TextLabel(attachment.sizeLabel, TextStyle::small, PaletteRole::faint);
+        size->setTextFormat(Qt::PlainText);
+        text->addWidget(size);
+    }
     row->addLayout(text, 1);
 
     auto* save = new IconButton(QStringLiteral("download"), QStringLiteral("Save a copy"), 34);
@@ -214,6 +218,9 @@ AttachmentList::AttachmentList(AppContext app, Todo todo, AttachmentAdapters ada
     progress->addWidget(m_progressText);
     column->addWidget(m_progressRow);
 
+    // Names, paths and the service's messages are shown as written, never read as markup.
+    for (TextLabel* label : {m_empty, m_progressText, m_infoText, m_errorText})
+        label->setTextFormat(Qt::PlainText);
     m_infoText->setWordWrap(true);
     m_infoText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* info = new QVBoxLayout(m_infoRow);

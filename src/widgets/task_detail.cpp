@@ -52,6 +52,14 @@ void clearLayout(QLayout* layout)
     }
 }
 
+// A label of text from the service: shown as written, never read as markup.
+TextLabel* plainLabel(const QString& text, TextStyle style = TextStyle::body, Tint tint = PaletteRole::text)
+{
+    auto* label = new TextLabel(text, style, tint);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 // A small round dot in a group's colour.
 class Dot : public QWidget {
 public:
@@ -106,7 +114,7 @@ QWidget* fact(const QString& caption, QWidget* value)
 
 TextLabel* factText(const QString& text, Tint tint = PaletteRole::text, bool strong = false)
 {
-    auto* label = new TextLabel(text, strong ? TextStyle::bodyStrong : TextStyle::body, tint);
+    auto* label = plainLabel(text, strong ? TextStyle::bodyStrong : TextStyle::body, tint);
     label->setWordWrap(true);
     label->setObjectName(QStringLiteral("value"));
     return label;
@@ -189,7 +197,7 @@ TaskDetail::TaskDetail(AppContext app, Todo todo, std::function<void()> onClose,
     actionColumn->addLayout(m_actions);
     column->addWidget(actionHost);
 
-    connect(m_close, &IconButton::clicked, this, &TaskDetail::close_);
+    connect(m_close, &IconButton::clicked, this, &TaskDetail::closeView);
     if (m_app.todos)
         connect(m_app.todos, &TodoProvider::changed, this, &TaskDetail::refresh);
     refresh();
@@ -234,7 +242,7 @@ void TaskDetail::refresh()
     if (inStore) {
         m_held = true;
     } else if (m_held && !m_deleting) {
-        close_();
+        closeView();
         return;
     }
     const Todo todo = currentTodo();
@@ -264,7 +272,7 @@ void TaskDetail::rebuild(const Todo& todo, bool late)
     }
 
     clearLayout(m_top);
-    auto* title = new TextLabel(todo.title, TextStyle::display, todo.completed ? PaletteRole::faint : PaletteRole::text);
+    auto* title = plainLabel(todo.title, TextStyle::display, todo.completed ? PaletteRole::faint : PaletteRole::text);
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
     title->setStrikeOut(todo.completed);
@@ -272,7 +280,7 @@ void TaskDetail::rebuild(const Todo& todo, bool late)
     m_top->addWidget(title);
     if (todo.ownerName) {
         m_top->addSpacing(4);
-        auto* owner = new TextLabel(QStringLiteral("Added by ") + *todo.ownerName, TextStyle::small, PaletteRole::muted);
+        auto* owner = plainLabel(QStringLiteral("Added by ") + *todo.ownerName, TextStyle::small, PaletteRole::muted);
         owner->setObjectName(QStringLiteral("owner"));
         m_top->addWidget(owner);
     }
@@ -380,7 +388,7 @@ void TaskDetail::rebuild(const Todo& todo, bool late)
     m_actions->parentWidget()->setVisible(m_actions->count() > 0);
 }
 
-void TaskDetail::close_()
+void TaskDetail::closeView()
 {
     if (m_closed)
         return;
@@ -395,7 +403,7 @@ void TaskDetail::edit()
     QPointer<QWidget> context = window();
     // The sheet goes first, so the editor does not open over it.
     if (!m_docked)
-        close_();
+        closeView();
     if (context && m_app.editTask)
         m_app.editTask(context, todo);
 }
@@ -405,7 +413,7 @@ void TaskDetail::share()
     const Todo todo = currentTodo();
     QPointer<QWidget> context = window();
     if (!m_docked)
-        close_();
+        closeView();
     if (context && m_app.share)
         m_app.share(context, todo.title, std::nullopt, todo.id);
 }
@@ -443,7 +451,7 @@ QCoro::Task<> TaskDetail::_delete(std::int64_t id)
         co_return;
     self->m_deleting = false;
     if (deleted) {
-        self->close_();
+        self->closeView();
     } else {
         // Until a load brings the task back, its absence from the store is no reason to close.
         self->m_held = false;
@@ -466,7 +474,7 @@ void TaskDetail::keyPressEvent(QKeyEvent* event)
 {
     // In the sheet, Esc belongs to the sheet; docked, it closes the column.
     if (m_docked && event->key() == Qt::Key_Escape) {
-        close_();
+        closeView();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -51,7 +51,7 @@ protected:
 private:
     void refresh();
     void rebuild(const Todo& todo, bool late);
-    void close_();
+    void closeView();
     void edit();
     void share();
     void askDelete();

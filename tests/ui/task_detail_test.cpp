@@ -208,6 +208,30 @@ TEST_F(TaskDetailTest, GroupEstimateNotesAndOwnerShowOnlyWhenSet)
     EXPECT_TRUE(notes->text().contains(QStringLiteral("&lt;b&gt;both&lt;/b&gt;")));
 }
 
+TEST_F(TaskDetailTest, TextFromTheServiceIsNeverReadAsMarkup)
+{
+    Todo todo = task(5, QStringLiteral("<i>Call</i> the bank"));
+    todo.access = QStringLiteral("read");
+    todo.categoryName = QStringLiteral("<b>Home</b>");
+    todo.ownerName = QStringLiteral("<u>Sam</u>");
+    todo.notes = QStringLiteral("<img src=\"file:///etc/hostname\">");
+    todo.attachments = {Attachment{7, QStringLiteral("<a href=\"x\">a.pdf</a>"), QStringLiteral("<s>1 KB</s>"),
+                                   QStringLiteral("application/pdf"), QString()}};
+    TaskDetail* detail = dock(todo);
+
+    int marked = 0;
+    for (TextLabel* label : detail->findChildren<TextLabel*>()) {
+        if (!Qt::mightBeRichText(label->text()))
+            continue;
+        ++marked;
+        if (label->objectName() == QLatin1String("notes"))
+            EXPECT_FALSE(label->text().contains(QStringLiteral("<img"))) << "the notes are escaped";
+        else
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    EXPECT_EQ(marked, 6) << "title, group, owner, notes, file name and size";
+}
+
 TEST_F(TaskDetailTest, RemindersAreListedInOrderWithTheirLabels)
 {
     Todo todo = task(5, QStringLiteral("Dentist"));

@@ -21,6 +21,7 @@
 #include "ui/text_area.h"
 #include "ui/text_field.h"
 #include "ui/time_picker.h"
+#include "widgets/attachment_list.h"
 #include "window_fixture.h"
 
 #include <QLineEdit>
@@ -513,7 +514,8 @@ TEST_F(EditorForm, AViewOnlyTaskIsShownButNotChangeable)
     EXPECT_EQ(editor->viewOnlyLine()->text(), QStringLiteral("Riley Chen shared this with you as view-only."));
     EXPECT_EQ(editor->saveButton(), nullptr);
     EXPECT_EQ(editor->shareButton(), nullptr);
-    EXPECT_NE(editor->filesSection(), nullptr);
+    ASSERT_NE(editor->attachmentList(), nullptr);
+    EXPECT_TRUE(editor->attachmentList()->readOnly()) << "files of a view-only task have no add or remove";
 
     QTest::keyClicks(editor->titleField()->editor(), QStringLiteral("x"));
     QTest::mouseClick(reveal(editor, editor->dateButton()), Qt::LeftButton);
@@ -529,6 +531,8 @@ TEST_F(EditorForm, ATaskSharedForWritingIsEditedButNotShared)
     EXPECT_EQ(editor->mode(), Mode::edit);
     EXPECT_EQ(editor->shareButton(), nullptr);
     EXPECT_EQ(editor->groupDropDown()->label(), QStringLiteral("Family"));
+    ASSERT_NE(editor->attachmentList(), nullptr);
+    EXPECT_FALSE(editor->attachmentList()->readOnly());
 }
 
 TEST_F(EditorForm, TheDatePickerSetsTheDateAndCancellingChangesNothing)

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class SharedStore;
+
+// The feed as the desktop widget draws it, read from the shared store's widget keys.
+struct WidgetFeed {
+    struct Item {
+        QString title;
+        QString subtitle;
+        std::int64_t id = -1; // -1: a task the user may only see
+        int priority = 0;
+    };
+    struct Page {
+        QString name;
+        QList<Item> items;
+    };
+    QList<Page> pages;
+    bool dark = false;
+    int opacity = 100; // percent of the background that is drawn
+
+    // Reads the keys written by the widget feed; missing keys read as an empty feed. systemDark
+    // decides the "system" widget theme.
+    [[nodiscard]] static WidgetFeed read(SharedStore& store, bool systemDark);
+};
+
+// The desktop widget's face: the page name between arrows that page round, up to four tasks
+// (tick circle, title, subtitle, priority colour), "No open tasks" when empty. Redraws from
+// the store whenever it asks for a redraw; it never asks the service itself.
+class DesktopWidgetView : public QWidget {
+public:
+    explicit DesktopWidgetView(SharedStore& store, QWidget* parent = nullptr);
+
+    // The circle of an editable task; a read-only one (-1) does nothing.
+    std::function<void(std::int64_t id)> onToggle;
+    // A click on a task's text.
+    std::function<void(std::int64_t id)> onOpen;
+
+    void reload();
+    void showPage(int page);
+    void nextPage() { showPage(m_page + 1); }
+    void previousPage() { showPage(m_page - 1); }
+    [[nodiscard]] int page() const { return m_page; }
+    [[nodiscard]] const WidgetFeed& feed() const { return m_feed; }
+
+    // Where each part sits at the current size; for clicks and for tests.
+    [[nodiscard]] QRect previousArrowRect() const;
+    [[nodiscard]] QRect nextArrowRect() const;
+    [[nodiscard]] QRect rowRect(int row) const;
+    [[nodiscard]] QRect circleRect(int row) const;
+    // How many times the face was drawn from the store.
+    [[nodiscard]] int reloads() const { return m_reloads; }
+
+    [[nodiscard]] QSize sizeHint() const override { return {320, 260}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    SharedStore& m_store;
+    WidgetFeed m_feed;
+    int m_page = 0;
+    int m_reloads = 0;
+};
+
+} // namespace orvel

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "platform/sqlite_shared_store.h"
+#include "services/widget_service.h"
+#include "widget_app/desktop_widget.h"
+#include "widget_app/widget_window.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdio>
+
+using namespace orvel;
+
+namespace {
+
+// The application beside this program: installed both live in one folder, in a build folder
+// the app is in ../app.
+QString appProgram()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {here.filePath(QStringLiteral("orvel")), here.filePath(QStringLiteral("../app/orvel"))}) {
+        if (QFileInfo(candidate).isExecutable())
+            return QFileInfo(candidate).canonicalFilePath();
+    }
+    return QStringLiteral("orvel");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The same names as the app, so that both meet in the same shared store.
+    QCoreApplication::setApplicationName(QStringLiteral("orvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvel-widget"));
+    if (app.arguments().contains(QStringLiteral("--help")) || app.arguments().contains(QStringLiteral("-h"))) {
+        std::puts("Usage: orvel-widget\n  Shows your open tasks in a small window on the desktop.");
+        return 0;
+    }
+
+    SqliteSharedStore& store = SqliteSharedStore::shared();
+    store.watch();
+    const QString settings = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+        + QStringLiteral("/widget.ini");
+    WidgetWindow window(store, settings);
+    window.view().onToggle = [](std::int64_t id) {
+        // Ticked in this process, exactly like the widget link, then redrawn from the store.
+        QCoro::connect(widgetInteractionCallback(QUrl(QStringLiteral("orvel://toggle?id=%1").arg(id))), qApp, [] {});
+    };
+    window.view().onOpen = [](std::int64_t) { QProcess::startDetached(appProgram(), {}); };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.saveState(); });
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace orvel {
+
+class DesktopWidgetView;
+class SharedStore;
+
+// The frameless desktop window around the widget's face. It remembers its place and size,
+// can stay below other windows and on every workspace, and offers starting with the desktop;
+// all of that from its context menu. Dragging the face moves it, the corner grip resizes it.
+class WidgetWindow : public QWidget {
+public:
+    WidgetWindow(SharedStore& store, QString settingsFile, QWidget* parent = nullptr);
+
+    [[nodiscard]] DesktopWidgetView& view() { return *m_view; }
+
+    // Saves the place and size and the choices.
+    void saveState() const;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void applyFlags();
+
+    DesktopWidgetView* m_view;
+    QString m_settingsFile;
+    bool m_below = true;
+    bool m_allWorkspaces = true;
+};
+
+// The autostart entry that starts the widget with the desktop, written or removed.
+// Returns why it failed, if it did.
+[[nodiscard]] std::optional<QString> setWidgetAutostart(bool on, const QString& program);
+[[nodiscard]] bool widgetAutostartOn();
+
+} // namespace orvel

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "platform/memory_shared_store.h"
+#include "widget_app/desktop_widget.h"
+#include "widget_app/widget_gallery.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace orvel;
+
+namespace {
+
+// The widget face over a store holding the fixture feed, shown at its usual size.
+struct WidgetRig {
+    WidgetRig()
+    {
+        writeWidgetFeed(store, widgetFixtureTodos());
+        view.resize(view.sizeHint());
+        view.onToggle = [this](std::int64_t id) { toggled = id; };
+        view.onOpen = [this](std::int64_t id) { opened = id; };
+        view.show();
+        view.reload();
+    }
+    MemorySharedStore store;
+    DesktopWidgetView view{store};
+    std::optional<std::int64_t> toggled;
+    std::optional<std::int64_t> opened;
+
+    // The row of the current page whose title is title, or -1.
+    int rowOf(const QString& title) const
+    {
+        const auto& items = view.feed().pages.at(view.page()).items;
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i).title == title)
+                return i;
+        }
+        return -1;
+    }
+};
+
+TEST(DesktopWidget, ReadsThePagesOfTheFeed)
+{
+    WidgetRig rig;
+    const WidgetFeed& feed = rig.view.feed();
+    ASSERT_GE(feed.pages.size(), 2);
+    EXPECT_EQ(feed.pages[0].name, QStringLiteral("All"));
+    EXPECT_EQ(feed.pages[0].items.size(), 4);
+    EXPECT_EQ(feed.pages[0].items[0].title, QStringLiteral("Write the quarterly report"));
+    EXPECT_EQ(feed.pages[0].items[0].priority, 3);
+    EXPECT_EQ(feed.pages[0].items[0].subtitle, QStringLiteral("Overdue"));
+    EXPECT_EQ(feed.pages[1].name, QStringLiteral("Work"));
+}
+
+TEST(DesktopWidget, PagingWrapsRoundBothWays)
+{
+    WidgetRig rig;
+    const int count = int(rig.view.feed().pages.size());
+    ASSERT_GE(count, 2);
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.previousArrowRect().center());
+    EXPECT_EQ(rig.view.page(), count - 1);
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.nextArrowRect().center());
+    EXPECT_EQ(rig.view.page(), 0);
+    for (int i = 0; i < count; ++i)
+        QTest::keyClick(&rig.view, Qt::Key_Right);
+    EXPECT_EQ(rig.view.page(), 0);
+}
+
+TEST(DesktopWidget, TheCircleTogglesAndTheRowOpensButAReadOnlySlotDoesNothing)
+{
+    WidgetRig rig;
+    const int editable = rig.rowOf(QStringLiteral("Book the dentist"));
+    const int readOnly = rig.rowOf(QStringLiteral("Review the pull request"));
+    ASSERT_GE(editable, 0);
+    ASSERT_GE(readOnly, 0);
+    ASSERT_EQ(rig.view.feed().pages[0].items[readOnly].id, -1);
+
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.circleRect(readOnly).center());
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.rowRect(readOnly).center());
+    EXPECT_EQ(rig.toggled, std::nullopt);
+    EXPECT_EQ(rig.opened, std::nullopt);
+
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.circleRect(editable).center());
+    EXPECT_EQ(rig.toggled, 2);
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.rowRect(editable).center());
+    EXPECT_EQ(rig.opened, 2);
+}
+
+TEST(DesktopWidget, AStoreChangeRedraws)
+{
+    WidgetRig rig;
+    const int before = rig.view.reloads();
+    writeWidgetFeed(rig.store, {});
+    rig.store.requestRedraw();
+    EXPECT_EQ(rig.view.reloads(), before + 1);
+    ASSERT_EQ(rig.view.feed().pages.size(), 1);
+    EXPECT_TRUE(rig.view.feed().pages[0].items.isEmpty());
+}
+
+TEST(DesktopWidget, ThemeAndOpacityComeFromTheStore)
+{
+    WidgetRig rig;
+    rig.store.write(QStringLiteral("widget_theme"), QStringLiteral("dark"));
+    rig.store.write(QStringLiteral("widget_opacity"), qint64(250));
+    rig.store.requestRedraw();
+    EXPECT_TRUE(rig.view.feed().dark);
+    EXPECT_EQ(rig.view.feed().opacity, 100);
+    rig.store.write(QStringLiteral("widget_theme"), QStringLiteral("light"));
+    rig.store.write(QStringLiteral("widget_opacity"), qint64(0));
+    rig.store.requestRedraw();
+    EXPECT_FALSE(rig.view.feed().dark);
+    EXPECT_EQ(rig.view.feed().opacity, 0);
+}
+
+} // namespace
