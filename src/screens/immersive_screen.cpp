@@ -866,6 +866,12 @@ void ImmersiveScreen::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void ImmersiveScreen::mousePressEvent(QMouseEvent* /*event*/)
+{
+    // A click that no block or pill took: the banner, the heads, the margins.
+    _wake();
+}
+
 void ImmersiveScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -553,15 +553,22 @@ WeekGrid::~WeekGrid() = default;
 
 void WeekGrid::setPlan(WeekPlan plan, QDateTime now)
 {
-    // A refused reschedule leaves the plan as it was; a new plan cannot hold the old refs.
-    if (m_press && !(m_plan.days.size() == plan.days.size()))
-        cancelDrag();
+    const bool sameDays = m_plan.days.size() == plan.days.size();
     m_plan = std::move(plan);
     m_now = std::move(now);
     if (m_press) {
-        // The pressed item may have moved in the new plan; drop the press rather than guess.
-        const PlacedTask* item = itemAt(m_press->item);
-        if (!item)
+        // A reload during a press: find the pressed task again on its day, or let go of it.
+        std::optional<int> index;
+        if (sameDays && m_press->id != 0 && m_press->item.day < m_plan.days.size()) {
+            const DayPlan& day = m_plan.days[m_press->item.day];
+            const QList<PlacedTask>& list = m_press->item.chip ? day.allDay : day.timed;
+            for (int i = 0; i < list.size(); ++i)
+                if (list[i].todo && list[i].todo->id == m_press->id)
+                    index = i;
+        }
+        if (index)
+            m_press->item.index = *index;
+        else
             cancelDrag();
     }
     if (m_focus && !itemAt(*m_focus))
@@ -820,6 +827,7 @@ void WeekGrid::pressBlock(const QPoint& pos, const QPoint& globalPos)
     const PlacedTask* item = itemAt(ref);
     Press press;
     press.item = ref;
+    press.id = item && item->todo ? item->todo->id : 0;
     press.pos = pos;
     press.globalPos = globalPos;
     press.movable = item && item->todo && item->todo->canEdit() && !m_pending;
@@ -846,6 +854,7 @@ void WeekGrid::pressChip(const QPoint& pos, const QPoint& globalPos)
     const PlacedTask* item = itemAt(ref);
     Press press;
     press.item = ref;
+    press.id = item && item->todo ? item->todo->id : 0;
     press.pos = pos;
     press.globalPos = globalPos;
     press.movable = item && item->todo && item->todo->canEdit() && !m_pending;

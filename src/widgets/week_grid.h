@@ -96,6 +96,7 @@ private:
     };
     struct Press {
         ItemRef item;
+        std::int64_t id = 0; // the pressed task; 0 for an event
         QPoint pos;       // where the press began, in the pressed area's coordinates
         QPoint globalPos; // the same on the screen
         DragKind kind = DragKind::move;

@@ -219,6 +219,22 @@ TEST_F(WeekGridTest, EscapeCancelsADragAndPutsTheBlockBack)
     EXPECT_EQ(grid->blockRect(1, 0), block);
 }
 
+TEST_F(WeekGridTest, AReloadDuringADragKeepsHoldOfTheSameTask)
+{
+    const QRectF block = grid->blockRect(1, 0);
+    press(grid->body(), block.center());
+    moveTo(grid->body(), block.center() + QPointF(0, grid->hourHeight()));
+    // The poll brings an earlier task onto Tuesday: the dragged one is now second of the day.
+    QList<Todo> reloaded = weekTasks();
+    reloaded.prepend(task(7, QDate(2025, 3, 4), QStringLiteral("08:00"), 30));
+    grid->setPlan(buildWeek(reloaded, kMonday, {}, kNow, 7, true), kNow);
+    ASSERT_EQ(grid->draggedTask(), std::optional<std::int64_t>(1));
+    release(grid->body(), block.center() + QPointF(0, grid->hourHeight()));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].todo.id, 1);
+    EXPECT_EQ(calls[0].deadline, QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
+}
+
 TEST_F(WeekGridTest, ReadOnlyBlocksAndChipsDoNotMove)
 {
     const QRectF block = grid->blockRect(3, 0);
