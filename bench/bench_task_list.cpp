@@ -6,6 +6,7 @@
 
 #include "theme/palette_context.h"
 #include "theme/typography.h"
+#include "widgets/todo_list_delegate.h"
 #include "widgets/todo_list_view.h"
 
 #include <benchmark/benchmark.h>
@@ -74,6 +75,18 @@ std::unique_ptr<TodoListView> makeView()
     return view;
 }
 
+// Lets the batched layout of a long list finish, as it does while the user looks at the top.
+void settle(TodoListView& view)
+{
+    int last = -1;
+    for (int round = 0, still = 0; round < 10'000 && still < 3; ++round) {
+        QApplication::processEvents();
+        const int now = view.verticalScrollBar()->maximum();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
 void paint(TodoListView& view, QImage& image)
 {
     view.viewport()->render(&image);
@@ -86,6 +99,7 @@ void BM_OpenAndPaint(benchmark::State& state)
         state.PauseTiming();
         auto view = makeView();
         QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent); // a window's backing store is in memory already
         state.ResumeTiming();
         view->setTodos(todos);
         paint(*view, image);
@@ -97,15 +111,47 @@ void BM_OpenAndPaint(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAndPaint)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
+// A new list in a view already on screen (another group chosen), with nothing measured yet.
+void BM_ReopenAndPaint(benchmark::State& state)
+{
+    const QList<Todo> todos = makeTodos(static_cast<int>(state.range(0)));
+    auto view = makeView();
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->setTodos({});
+        view->todoDelegate()->forgetAll();
+        state.ResumeTiming();
+        view->setTodos(todos);
+        paint(*view, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ReopenAndPaint)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// The same without the paint: what setting the list costs alone.
+void BM_OpenOnly(benchmark::State& state)
+{
+    const QList<Todo> todos = makeTodos(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeView();
+        state.ResumeTiming();
+        view->setTodos(todos);
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenOnly)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
 void BM_ScrollOnePage(benchmark::State& state)
 {
     auto view = makeView();
     view->setTodos(makeTodos(static_cast<int>(state.range(0))));
     QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     paint(*view, image);
-    // Let the batched layout of a long list finish, as it does while the user looks at the top.
-    for (int i = 0; i < 1000 && view->verticalScrollBar()->maximum() < 100 * view->viewport()->height(); ++i)
-        QApplication::processEvents();
+    settle(*view);
     QScrollBar* bar = view->verticalScrollBar();
     for (auto _ : state) {
         const int next = bar->value() + bar->pageStep();
@@ -133,6 +179,31 @@ void BM_PollChangesOneTask(benchmark::State& state)
 }
 BENCHMARK(BM_PollChangesOneTask)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
+// A poll that brings a new task: rows move, so the whole list is laid out again from the
+// heights already measured.
+void BM_PollAddsOneTask(benchmark::State& state)
+{
+    auto view = makeView();
+    const QList<Todo> todos = makeTodos(static_cast<int>(state.range(0)));
+    QList<Todo> withNew = todos;
+    Todo fresh = todos.first();
+    fresh.id = 0;
+    fresh.title = QStringLiteral("Just added");
+    withNew.prepend(fresh);
+    view->setTodos(todos);
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    paint(*view, image);
+    settle(*view);
+    bool added = false;
+    for (auto _ : state) {
+        added = !added;
+        view->setTodos(added ? withNew : todos);
+        paint(*view, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PollAddsOneTask)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,6 +212,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ensureFontsLoaded();
     PaletteContext::instance().publish(AppPalette::light(), 0.0);
+    {
+        // The first paint of the process rasterises the glyphs of both fonts; that belongs to
+        // start-up, not to the list.
+        auto view = makeView();
+        view->setTodos(makeTodos(200));
+        QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        if (!qEnvironmentVariableIsEmpty("ORVEL_BENCH_SHOT")) {
+            image.fill(Qt::white);
+            paint(*view, image);
+            image.save(qEnvironmentVariable("ORVEL_BENCH_SHOT"));
+        }
+        for (int page = 0; page < 10; ++page) {
+            paint(*view, image);
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + view->viewport()->height());
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <random>
@@ -118,12 +119,29 @@ void dragFrame(benchmark::State& state)
     send(body, QEvent::MouseButtonPress, *start, Qt::LeftButton);
     send(body, QEvent::MouseMove, *start + QPointF(0, 20), Qt::LeftButton);
     QApplication::processEvents();
+    // Counts the repaints of the body, so that a frame that painted nothing cannot pass.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        QRect area;
+        bool eventFilter(QObject* /*watched*/, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++paints;
+                area = static_cast<QPaintEvent*>(event)->rect();
+            }
+            return false;
+        }
+    } counter;
+    body->installEventFilter(&counter);
     int step = 0;
     for (auto _ : state) {
         step = (step + 1) % 8;
         send(body, QEvent::MouseMove, *start + QPointF(step * 9.0, 20 + step * 6.0), Qt::LeftButton);
         QApplication::processEvents();
     }
+    body->removeEventFilter(&counter);
+    state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
+    state.counters["area_px"] = counter.area.width() * counter.area.height();
     send(body, QEvent::MouseButtonRelease, *start, Qt::NoButton);
 }
 BENCHMARK(dragFrame)->Unit(benchmark::kMillisecond);

@@ -233,7 +233,7 @@ QWidget* listMidSwipePage(GalleryStage& stage)
     ListPage built = listPage(stage, QStringLiteral("Family"));
     TodoListView* list = built.list;
     stage.afterShown([list] {
-        list->setSwipeOffset(2, -list->viewport()->width() * 0.3);
+        list->setSwipeOffset(2, -std::min(list->viewport()->width() * 0.3, 150.0));
         list->setRefreshing(true);
     });
     return built.page;

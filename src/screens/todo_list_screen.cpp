@@ -237,6 +237,10 @@ void TodoListScreen::setNow(std::function<QDateTime()> now)
 {
     m_now = std::move(now);
     m_list->setClock(m_now);
+    if (m_weekView)
+        m_weekView->setClock(m_now);
+    if (m_planner)
+        m_planner->setClock(m_now);
     refresh();
 }
 
@@ -447,7 +451,9 @@ EmptyState* TodoListScreen::emptyState() const
 QList<InvitationCard*> TodoListScreen::invitationCards() const
 {
     QList<InvitationCard*> cards;
-    QLayout* column = m_wide ? static_cast<QLayout*>(m_wideInvitationCards) : m_listHeaderCards;
+    QLayout* column = m_wide                                            ? static_cast<QLayout*>(m_wideInvitationCards)
+                      : m_weekView && body() == m_weekView ? m_weekHeaderCards
+                                                            : m_listHeaderCards;
     for (int i = 0; i < column->count(); ++i) {
         if (auto* card = qobject_cast<InvitationCard*>(column->itemAt(i)->widget()))
             cards.append(card);
@@ -457,7 +463,11 @@ QList<InvitationCard*> TodoListScreen::invitationCards() const
 
 SharedBanner* TodoListScreen::sharedBanner() const
 {
-    return !m_wide && m_banner->isVisibleTo(m_listHeader) && body() == m_narrowListPage ? m_banner : nullptr;
+    if (m_wide)
+        return nullptr;
+    if (m_weekView && body() == m_weekView)
+        return m_weekBanner->isVisibleTo(m_weekHeader) ? m_weekBanner : nullptr;
+    return m_banner->isVisibleTo(m_listHeader) && body() == m_narrowListPage ? m_banner : nullptr;
 }
 
 QWidget* TodoListScreen::addButton() const
@@ -600,6 +610,8 @@ void TodoListScreen::refresh()
         } else {
             if (!m_planner) {
                 m_planner = new WidePlanner(m_app, [this](const Todo& todo) { _show(todo, true); });
+                if (m_now)
+                    m_planner->setClock(m_now);
                 m_wideBody->addWidget(m_planner);
             }
             m_planner->setDay(m_view == ListView::day);
@@ -620,8 +632,27 @@ void TodoListScreen::refresh()
         } else if (m_view != ListView::list) {
             if (!m_weekView) {
                 m_weekView = new WeekView(m_app);
+                if (m_now)
+                    m_weekView->setClock(m_now);
+                // The planner's own copy of the header items.
+                m_weekHeader = new QWidget;
+                auto* column = new QVBoxLayout(m_weekHeader);
+                column->setContentsMargins(12, 4, 12, 4);
+                column->setSpacing(10);
+                m_weekHeaderCards = new QVBoxLayout;
+                m_weekHeaderCards->setSpacing(10);
+                column->addLayout(m_weekHeaderCards);
+                m_weekBanner = new SharedBanner;
+                column->addWidget(m_weekBanner);
+                m_weekView->setHeaderWidget(m_weekHeader);
+                m_shownInvitations.clear();
+                refreshInvitations();
                 m_narrowBody->addWidget(m_weekView);
             }
+            m_weekView->setDay(m_view == ListView::day);
+            if (ownedByOthers(active))
+                m_weekBanner->setGroup(*active);
+            m_weekBanner->setVisible(ownedByOthers(active));
             page = m_weekView;
         } else {
             page = m_narrowListPage;
@@ -650,9 +681,13 @@ void TodoListScreen::refreshInvitations()
     m_shownInvitations = invitations;
     clearCards(m_listHeaderCards);
     clearCards(m_wideInvitationCards);
+    if (m_weekHeaderCards)
+        clearCards(m_weekHeaderCards);
     for (const Invitation& invitation : invitations) {
         m_listHeaderCards->addWidget(new InvitationCard(m_app.todos, invitation));
         m_wideInvitationCards->addWidget(new InvitationCard(m_app.todos, invitation));
+        if (m_weekHeaderCards)
+            m_weekHeaderCards->addWidget(new InvitationCard(m_app.todos, invitation));
     }
 }
 

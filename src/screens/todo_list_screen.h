@@ -236,6 +236,9 @@ private:
     EmptyState* m_narrowEmpty = nullptr;
     QWidget* m_narrowListPage = nullptr;
     WeekView* m_weekView = nullptr;
+    QWidget* m_weekHeader = nullptr;
+    QVBoxLayout* m_weekHeaderCards = nullptr;
+    SharedBanner* m_weekBanner = nullptr;
     FloatingButton* m_add = nullptr;
     QPointer<GroupDrawer> m_drawer;
 

@@ -43,9 +43,9 @@ WidgetWindow::WidgetWindow(SharedStore& store, QString settingsFile, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    auto* grip = new QSizeGrip(this);
-    grip->setFixedSize(14, 14);
-    layout->addWidget(grip, 0, Qt::AlignBottom | Qt::AlignRight);
+    // The grip sits over the card's lower right corner rather than below it.
+    m_grip = new QSizeGrip(this);
+    m_grip->setFixedSize(14, 14);
     setMinimumSize(220, 180);
 
     QSettings settings(m_settingsFile, QSettings::IniFormat);
@@ -80,6 +80,13 @@ void WidgetWindow::saveState() const
     settings.setValue(QStringLiteral("geometry"), geometry());
     settings.setValue(QStringLiteral("below"), m_below);
     settings.setValue(QStringLiteral("all_workspaces"), m_allWorkspaces);
+}
+
+void WidgetWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_grip->move(width() - m_grip->width() - 6, height() - m_grip->height() - 6);
+    m_grip->raise();
 }
 
 void WidgetWindow::mousePressEvent(QMouseEvent* event)

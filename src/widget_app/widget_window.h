@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QSizeGrip;
+
 namespace orvel {
 
 class DesktopWidgetView;
@@ -27,11 +29,13 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyFlags();
 
     DesktopWidgetView* m_view;
+    QSizeGrip* m_grip = nullptr;
     QString m_settingsFile;
     bool m_below = true;
     bool m_allWorkspaces = true;

@@ -145,7 +145,12 @@ void TodoListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QRectF mark(card.right() - 20 - 24, card.center().y() - 12, 24, 24);
         paintIcon(*painter, mark, QStringLiteral("delete"), Qt::white);
         painter->restore();
-        card.translate(static_cast<int>(m_swipeOffset), 0);
+        // The card slides within its own place, not over the list's margin.
+        painter->save();
+        painter->setClipRect(card);
+        layout.paint(*painter, card.translated(static_cast<int>(m_swipeOffset), 0), *todo, state, palette);
+        painter->restore();
+        return;
     }
     layout.paint(*painter, card, *todo, state, palette);
 }

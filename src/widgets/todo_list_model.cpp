@@ -27,15 +27,6 @@ constexpr int maxInsertRuns = 64;
 QList<std::int64_t> TodoListModel::setTodos(const QList<Todo>& todos)
 {
     const int offset = headerRows();
-    QSet<std::int64_t> incoming;
-    incoming.reserve(todos.size());
-    bool duplicates = false;
-    for (const Todo& todo : todos) {
-        if (incoming.contains(todo.id))
-            duplicates = true;
-        incoming.insert(todo.id);
-    }
-
     const auto takeWhole = [&] {
         // A reset would make the view release its header widget: with a header the task rows go
         // and come as one block each instead.
@@ -60,18 +51,30 @@ QList<std::int64_t> TodoListModel::setTodos(const QList<Todo>& todos)
         endResetModel();
         return QList<std::int64_t>{};
     };
-    // Ids must name rows; a list that repeats one is taken whole.
-    if (duplicates || m_todos.isEmpty())
+    // Ids must name rows; a list that repeats one is taken whole, and so is its successor.
+    if (m_todos.isEmpty() || m_duplicates)
+        return takeWhole();
+
+    QSet<std::int64_t> incoming;
+    incoming.reserve(todos.size());
+    bool duplicates = false;
+    for (const Todo& todo : todos) {
+        if (incoming.contains(todo.id))
+            duplicates = true;
+        incoming.insert(todo.id);
+    }
+
+    if (duplicates)
         return takeWhole();
 
     // 1. Rows whose task went away, in runs from the bottom so that earlier rows keep their places.
     for (int i = static_cast<int>(m_todos.size()) - 1; i >= 0;) {
-        if (incoming.contains(m_todos[i].id)) {
+        if (incoming.contains(m_todos.at(i).id)) {
             --i;
             continue;
         }
         int first = i;
-        while (first > 0 && !incoming.contains(m_todos[first - 1].id))
+        while (first > 0 && !incoming.contains(m_todos.at(first - 1).id))
             --first;
         beginRemoveRows({}, first + offset, i + offset);
         m_todos.remove(first, i - first + 1);
@@ -88,7 +91,7 @@ QList<std::int64_t> TodoListModel::setTodos(const QList<Todo>& todos)
             keptOrder.append(todo.id);
     int moves = 0;
     for (int target = 0; target < keptOrder.size(); ++target) {
-        if (m_todos[target].id == keptOrder[target])
+        if (m_todos.at(target).id == keptOrder[target])
             continue;
         if (++moves > maxMoves) {
             Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -96,7 +99,7 @@ QList<std::int64_t> TodoListModel::setTodos(const QList<Todo>& todos)
             QList<Todo> ordered;
             ordered.reserve(m_todos.size());
             for (const std::int64_t id : keptOrder)
-                ordered.append(m_todos[m_rowOfId.value(id)]);
+                ordered.append(m_todos.at(m_rowOfId.value(id)));
             QModelIndexList after;
             after.reserve(before.size());
             for (const QModelIndex& old : before) {
@@ -148,12 +151,12 @@ QList<std::int64_t> TodoListModel::setTodos(const QList<Todo>& todos)
     // 4. Rows whose record changed, one signal per run.
     QList<std::int64_t> changed;
     for (int row = 0; row < todos.size();) {
-        if (m_todos[row] == todos[row]) {
+        if (m_todos.at(row) == todos[row]) {
             ++row;
             continue;
         }
         int last = row;
-        while (last + 1 < todos.size() && !(m_todos[last + 1] == todos[last + 1]))
+        while (last + 1 < todos.size() && !(m_todos.at(last + 1) == todos[last + 1]))
             ++last;
         for (int i = row; i <= last; ++i) {
             m_todos[i] = todos[i];
@@ -236,7 +239,8 @@ void TodoListModel::rebuildRows()
     m_rowOfId.clear();
     m_rowOfId.reserve(m_todos.size());
     for (int i = 0; i < m_todos.size(); ++i)
-        m_rowOfId.insert(m_todos[i].id, i);
+        m_rowOfId.insert(m_todos.at(i).id, i); // at(): reading must not detach the shared list
+    m_duplicates = m_rowOfId.size() != m_todos.size();
 }
 
 } // namespace orvel

@@ -55,6 +55,7 @@ private:
     QList<Todo> m_todos;
     QHash<std::int64_t, int> m_rowOfId; // position in m_todos
     bool m_hasHeader = false;
+    bool m_duplicates = false;
     std::function<QDateTime()> m_clock;
 };
 

@@ -26,7 +26,7 @@ namespace orvel {
 namespace {
 
 constexpr int dragStart = 8;          // pixels before a press becomes a swipe or a pull
-constexpr int layoutBatch = 200;      // rows laid out per step while a long list first opens
+constexpr int layoutBatch = 64;       // rows laid out per step while a long list first opens
 constexpr int measuredEnough = 400;   // unmeasured rows that still lay out in one step
 constexpr int ringDiameter = 28;
 
@@ -116,7 +116,7 @@ void TodoListView::setTodos(const QList<Todo>& todos)
     // the layout is redone only when rows came, went, moved or changed height.
     bool sameRows = todos.size() == m_model->todos().size();
     bool heightsMoved = false;
-    {
+    if (!m_model->todos().isEmpty()) {
         QHash<std::int64_t, const Todo*> incoming;
         incoming.reserve(todos.size());
         for (const Todo& todo : todos)

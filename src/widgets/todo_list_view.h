@@ -71,6 +71,7 @@ Q_SIGNALS:
     void toggleRequested(const orvel::Todo& todo);
     void deleteRequested(const orvel::Todo& todo);
     void editRequested(const orvel::Todo& todo);
+    // Pull-to-refresh let go past the threshold; the ring turns until setRefreshing(false).
     void refreshRequested();
 
 protected:

@@ -12,6 +12,7 @@
 #include "theme/typography.h"
 
 #include <QFocusEvent>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -85,21 +86,33 @@ const QFontMetricsF& chipMetrics()
     return metrics;
 }
 
+// The same few texts (labels, dates, group names) come back on row after row: measure each once.
+qreal advance(const QFontMetricsF& metrics, const QString& text)
+{
+    static QHash<std::pair<const QFontMetricsF*, QString>, qreal> widths;
+    const std::pair key{&metrics, text};
+    const auto found = widths.constFind(key);
+    if (found != widths.constEnd())
+        return found.value();
+    if (widths.size() > 8192)
+        widths.clear();
+    return widths.insert(key, metrics.horizontalAdvance(text)).value();
+}
+
 qreal itemWidth(const TileMetaItem& item)
 {
     switch (item.kind) {
     case TileMetaItem::Kind::priority:
-        return 8 + 6 + 5 + chipMetrics().horizontalAdvance(item.text) + 9;
+        return 8 + 6 + 5 + advance(chipMetrics(), item.text) + 9;
     case TileMetaItem::Kind::group:
-        return 8 + 5 + metaMetrics().horizontalAdvance(item.text);
+        return 8 + 5 + advance(metaMetrics(), item.text);
     case TileMetaItem::Kind::notes:
     case TileMetaItem::Kind::readOnly:
         return metaIconEdge;
     default:
         break;
     }
-    const QFontMetricsF& metrics = item.strong ? strongMetaMetrics() : metaMetrics();
-    return metaIconEdge + 4 + metrics.horizontalAdvance(item.text);
+    return metaIconEdge + 4 + advance(item.strong ? strongMetaMetrics() : metaMetrics(), item.text);
 }
 
 QString dueText(const Todo& todo, bool late)

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -261,6 +262,26 @@ TEST_F(TodoListViewTest, WheelPastTheTopAsksForARefreshOnce)
     EXPECT_FALSE(list->isRefreshing());
 }
 
+TEST_F(TodoListViewTest, DraggingDownAtTheTopRefreshesAndIsNoClick)
+{
+    show(tasks(1, 3));
+    QSignalSpy refresh(list, &TodoListView::refreshRequested);
+    QSignalSpy opened(list, &TodoListView::openRequested);
+    const auto pull = [this](int distance) {
+        const QPoint start = bodyOf(1);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(list->viewport(), start + QPoint(0, distance * step / 10));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, start + QPoint(0, distance));
+    };
+    pull(40);
+    EXPECT_EQ(refresh.count(), 0) << "a short pull springs back";
+    pull(TodoListView::pullThreshold * 3);
+    EXPECT_EQ(refresh.count(), 1);
+    EXPECT_TRUE(list->isRefreshing());
+    EXPECT_EQ(opened.count(), 0);
+}
+
 TEST_F(TodoListViewTest, HeaderScrollsWithTheRowsAndCannotBeChosen)
 {
     show(tasks(1, 3));
@@ -282,6 +303,12 @@ TEST_F(TodoListViewTest, HeaderScrollsWithTheRowsAndCannotBeChosen)
     show(tasks(2, 3));
     EXPECT_EQ(list->model()->rowCount(), 3);
     EXPECT_EQ(list->headerWidget(), header);
+    // A list taken whole (its ids repeat) keeps the header too.
+    QPointer<QLabel> alive(header);
+    show({task(7), task(7)});
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    show(tasks(2, 3));
     list->setHeaderWidget(nullptr);
     EXPECT_EQ(list->model()->rowCount(), 2);
 }

@@ -1,0 +1,42 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 orvel contributors
+# cmake -DBUILD_DIR=... -P InstallValidate.cmake: installs into a temporary folder, then runs
+# desktop-file-validate and appstreamcli validate over what was installed.
+string(RANDOM LENGTH 8 tag)
+set(root "${BUILD_DIR}/install-check-${tag}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${root}/usr"
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc})")
+endif()
+
+file(GLOB entries "${root}/usr/share/applications/*.desktop" "${root}/usr/etc/xdg/autostart/*.desktop"
+     "${root}/etc/xdg/autostart/*.desktop")
+list(LENGTH entries count)
+if(count LESS 4)
+  message(FATAL_ERROR "expected four desktop entries, found: ${entries}")
+endif()
+foreach(program orvel orvel-cli orvel-widget orvel-server)
+  if(NOT EXISTS "${root}/usr/bin/${program}")
+    message(FATAL_ERROR "${program} was not installed")
+  endif()
+endforeach()
+foreach(file share/icons/hicolor/scalable/apps/orvel.svg share/icons/hicolor/48x48/apps/orvel.png
+        share/man/man1/orvel-cli.1 share/man/man1/orvel-server.1)
+  if(NOT EXISTS "${root}/usr/${file}")
+    message(FATAL_ERROR "${file} was not installed")
+  endif()
+endforeach()
+
+execute_process(COMMAND desktop-file-validate ${entries} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR out MATCHES "error:")
+  message(FATAL_ERROR "desktop-file-validate:\n${out}")
+endif()
+file(GLOB metainfo "${root}/usr/share/metainfo/*.metainfo.xml")
+execute_process(COMMAND appstreamcli validate --no-net --pedantic ${metainfo}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "appstreamcli validate:\n${out}")
+endif()
+file(REMOVE_RECURSE "${root}")
+message(STATUS "installed files pass desktop-file-validate and appstreamcli validate")
