@@ -14,6 +14,7 @@ void addScreenPages(Gallery& gallery)
     addPlannerPages(gallery);
     addSharingPages(gallery);
     addSettingsPages(gallery);
+    addQuickAddPages(gallery);
 }
 
 } // namespace orvel

@@ -15,6 +15,7 @@ void addDetailPages(Gallery& gallery);
 void addPlannerPages(Gallery& gallery);
 void addSharingPages(Gallery& gallery);
 void addSettingsPages(Gallery& gallery);
+void addQuickAddPages(Gallery& gallery);
 
 // All of the above, in that order.
 void addScreenPages(Gallery& gallery);

@@ -174,6 +174,7 @@ TodoListScreen::TodoListScreen(AppContext app, QWidget* parent)
     buildNarrow();
     buildWide();
     buildShortcuts();
+    buildFinding();
 
     connect(m_viewBar, &ViewBar::filterChosen, this, [this](TodoFilter filter) {
         if (m_app.todos)
@@ -553,7 +554,7 @@ void TodoListScreen::refresh()
                         choice == ViewChoice::automatic ? std::optional<QString>(keyOf(m_view)) : std::nullopt);
     // The list may move its current row when rows go: that is no choice of the user's.
     m_refreshing = true;
-    m_list->setTodos(visible);
+    m_list->setTodos(refreshFinding(visible));
     m_refreshing = false;
 
     const bool adding = canAdd();

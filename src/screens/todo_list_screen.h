@@ -3,11 +3,13 @@
 #pragma once
 
 #include "models/category.h"
+#include "models/task_search.h"
 #include "models/todo.h"
 #include "providers/todo_provider.h"
 #include "screens/list_view_choice.h"
 #include "widgets/app_context.h"
 #include "widgets/group_drawer.h"
+#include "widgets/shortcuts_sheet.h"
 #include "widgets/task_detail.h"
 
 #include <QDateTime>
@@ -34,6 +36,8 @@ class EmptyState;
 class FloatingButton;
 class IconButton;
 class InvitationCard;
+class QuickAddField;
+class SearchBar;
 class SharedBanner;
 class SidePanel;
 class StatsRow;
@@ -163,6 +167,13 @@ public:
     void _showGroupSheet(const Category& group);
     void _showAddCategory();
 
+    // The quick add line and the search over the list, and the keys the shortcuts sheet lists.
+    [[nodiscard]] QuickAddField* quickAdd() const { return m_quickAdd; }
+    [[nodiscard]] SearchBar* searchBar() const { return m_searchBar; }
+    void focusQuickAdd();
+    void openSearch();
+    [[nodiscard]] QList<ShortcutGroup> shortcutList() const;
+
     // The application went to the background, or came back.
     void pause();
     void resume();
@@ -181,6 +192,12 @@ private:
     void buildNarrow();
     void buildWide();
     void buildShortcuts();
+    void buildFinding();
+    // What the list shows of the visible tasks while a search is open.
+    [[nodiscard]] QList<Todo> refreshFinding(const QList<Todo>& visible);
+    void applySearch();
+    void closeSearch();
+    [[nodiscard]] bool listShown() const;
     void applyLayout();
     void refresh();
     void refreshInvitations();
@@ -259,6 +276,13 @@ private:
     bool m_appHidden = false;
     bool m_windowHidden = false;
     bool m_windowMinimised = false;
+
+    // Quick add and search.
+    QuickAddField* m_quickAdd = nullptr;
+    SearchBar* m_searchBar = nullptr;
+    std::unique_ptr<TaskSearch> m_search;
+    QList<Todo> m_unsearched;
+    std::optional<std::int64_t> m_selectionBeforeSearch;
 
     // Start-up: the first finished load, then the frame that shows it.
     bool m_sawLoad = false;

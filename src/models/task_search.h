@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#pragma once
+
+#include "models/todo.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace orvel {
+
+// A stretch of a text, in the text's own UTF-16 positions.
+struct TextRange {
+    qsizetype start = 0;
+    qsizetype length = 0;
+
+    bool operator==(const TextRange&) const = default;
+};
+
+// A task that matches a search, with where each field matched (for highlighting).
+struct TaskMatch {
+    qsizetype index = 0; // in the searched list
+    std::int64_t id = 0;
+    QList<TextRange> title;
+    QList<TextRange> notes;
+    QList<TextRange> group;
+
+    bool operator==(const TaskMatch&) const = default;
+};
+
+// The text a search compares: case folded and with accents dropped ("Émile" reads "emile"),
+// with each folded character's position in the original.
+struct FoldedText {
+    QString text;
+    QList<qsizetype> origin; // origin[i]: the original position of text[i]; one past the end last
+
+    [[nodiscard]] static FoldedText of(const QString& original);
+};
+
+// Finds tasks by the words typed: a task matches when every word occurs in its title, its
+// notes or its group's name, ignoring case and accents. The folded texts are made once per
+// list, so that each keystroke only scans. An empty query matches every task, unmarked.
+class TaskSearch {
+public:
+    explicit TaskSearch(const QList<Todo>& todos);
+
+    [[nodiscard]] QList<TaskMatch> find(const QString& query) const;
+    [[nodiscard]] qsizetype size() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        std::int64_t id = 0;
+        FoldedText title;
+        FoldedText notes;
+        FoldedText group;
+    };
+    QList<Entry> m_entries;
+};
+
+} // namespace orvel

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+// The list screen's quick add line, its search and its shortcuts sheet.
+#include "screens/todo_list_screen.h"
+
+#include "widgets/quick_add_field.h"
+#include "widgets/search_bar.h"
+#include "widgets/shortcuts_sheet.h"
+#include "widgets/todo_list_view.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+void TodoListScreen::buildFinding()
+{
+    // Both sit at the top of the list's header, so both layouts show them over the rows.
+    auto* header = qobject_cast<QVBoxLayout*>(m_listHeader->layout());
+    m_searchBar = new SearchBar;
+    m_quickAdd = new QuickAddField(m_app.todos);
+    if (header) {
+        header->insertWidget(0, m_searchBar);
+        header->insertWidget(1, m_quickAdd);
+    }
+    m_quickAdd->setClock([this] { return now(); });
+    connect(m_quickAdd, &QuickAddField::dismissed, this, [this] { m_list->setFocus(Qt::OtherFocusReason); });
+    connect(m_searchBar, &SearchBar::queryChanged, this, &TodoListScreen::applySearch);
+    connect(m_searchBar, &SearchBar::closed, this, &TodoListScreen::closeSearch);
+    connect(m_searchBar, &SearchBar::activated, this, [this] {
+        if (m_list->todos().isEmpty())
+            return;
+        m_list->setCurrentTaskId(m_list->todos().front().id);
+        m_list->setFocus(Qt::OtherFocusReason);
+    });
+
+    const auto shortcut = [this](const QKeySequence& keys, auto slot) {
+        auto* action = new QShortcut(keys, this);
+        action->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::Key_Q), [this] { focusQuickAdd(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), [this] { focusQuickAdd(); });
+    shortcut(QKeySequence::Find, [this] { openSearch(); });
+    shortcut(QKeySequence(Qt::Key_Slash), [this] { openSearch(); });
+    installShortcutsSheet(this, QStringLiteral("Task list"), [this] { return shortcutList(); });
+}
+
+bool TodoListScreen::listShown() const
+{
+    const QWidget* page = body();
+    return page && (page == m_narrowListPage || page == m_wideListPage);
+}
+
+void TodoListScreen::focusQuickAdd()
+{
+    // The week view and the planner have no line of their own: the full editor stands in.
+    if (!listShown() || !m_quickAdd->isVisibleTo(this)) {
+        openNewTask();
+        return;
+    }
+    m_list->scrollToTop();
+    m_quickAdd->focusField();
+}
+
+void TodoListScreen::openSearch()
+{
+    if (!listShown())
+        return;
+    if (!m_searchBar->isOpen()) {
+        m_unsearched = m_list->todos();
+        m_selectionBeforeSearch = m_list->currentTaskId();
+        m_search.reset();
+    }
+    m_list->scrollToTop();
+    m_searchBar->open();
+}
+
+QList<Todo> TodoListScreen::refreshFinding(const QList<Todo>& visible)
+{
+    if (m_quickAdd)
+        m_quickAdd->setVisible(canAdd());
+    m_unsearched = visible;
+    m_search.reset();
+    if (!m_searchBar || !m_searchBar->isOpen())
+        return visible;
+    m_search = std::make_unique<TaskSearch>(visible);
+    const QList<TaskMatch> matches = m_search->find(m_searchBar->query());
+    m_searchBar->setMatchCount(matches.size());
+    QList<Todo> shown;
+    shown.reserve(matches.size());
+    for (const TaskMatch& match : matches)
+        shown.append(visible[match.index]);
+    return shown;
+}
+
+void TodoListScreen::applySearch()
+{
+    if (!m_searchBar->isOpen())
+        return;
+    if (!m_search)
+        m_search = std::make_unique<TaskSearch>(m_unsearched);
+    const QList<TaskMatch> matches = m_search->find(m_searchBar->query());
+    QList<Todo> shown;
+    shown.reserve(matches.size());
+    for (const TaskMatch& match : matches)
+        shown.append(m_unsearched[match.index]);
+    // Filtering is no choice of the user's: the selection stays as it was.
+    m_refreshing = true;
+    m_list->setTodos(shown);
+    m_refreshing = false;
+    m_searchBar->setMatchCount(matches.size());
+}
+
+void TodoListScreen::closeSearch()
+{
+    m_search.reset();
+    m_refreshing = true;
+    m_list->setTodos(m_unsearched);
+    m_list->setCurrentTaskId(m_selectionBeforeSearch);
+    m_refreshing = false;
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+QList<ShortcutGroup> TodoListScreen::shortcutList() const
+{
+    return {
+        {QStringLiteral("Tasks"),
+         {{{QStringLiteral("Q"), QStringLiteral("Ctrl+Space")}, QStringLiteral("Add a task in plain words")},
+          {{QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)}, QStringLiteral("New task with every field")},
+          {{QStringLiteral("Enter")}, QStringLiteral("Open the selected task")},
+          {{QStringLiteral("Space")}, QStringLiteral("Tick the selected task off, or back on")},
+          {{QStringLiteral("F2")}, QStringLiteral("Edit the selected task")},
+          {{QStringLiteral("Delete")}, QStringLiteral("Delete the selected task")}}},
+        {QStringLiteral("Find"),
+         {{{QStringLiteral("Ctrl+F"), QStringLiteral("/")}, QStringLiteral("Search the list")},
+          {{QStringLiteral("Enter")}, QStringLiteral("Go to the first match")},
+          {{QStringLiteral("Esc")}, QStringLiteral("Close the search and restore the list")}}},
+        {QStringLiteral("List"),
+         {{{QStringLiteral("Ctrl+1")}, QStringLiteral("Show all tasks")},
+          {{QStringLiteral("Ctrl+2")}, QStringLiteral("Show today's tasks")},
+          {{QStringLiteral("Ctrl+3")}, QStringLiteral("Show active tasks")},
+          {{QStringLiteral("Ctrl+4")}, QStringLiteral("Show completed tasks")},
+          {{QStringLiteral("F5"), QStringLiteral("Ctrl+R")}, QStringLiteral("Reload")},
+          {{QStringLiteral("?"), QStringLiteral("Ctrl+/")}, QStringLiteral("This list of shortcuts")}}},
+    };
+}
+
+} // namespace orvel

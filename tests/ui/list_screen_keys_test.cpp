@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 orvel contributors
+#include "app/fixture_session.h"
+#include "screens/page_stack.h"
+#include "screens/todo_list_screen.h"
+#include "theme/motion.h"
+#include "theme/palette_context.h"
+#include "ui/bottom_sheet.h"
+#include "widgets/quick_add_field.h"
+#include "widgets/search_bar.h"
+#include "widgets/todo_list_view.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvel;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 5), QTime(10, 0));
+
+// Q, Ctrl+F, / and ? on the task list, in the narrow and the wide layout.
+class ListScreenKeys : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        PaletteContext::instance().publish(AppPalette::light(), 0.0);
+        motion::setEnabled(false);
+        session = std::make_unique<FixtureSession>(nullptr, kNow);
+        session->signIn();
+        screen = new TodoListScreen(session->app());
+        screen->setPollClock(std::make_unique<ManualPollClock>());
+        screen->setNow([] { return kNow; });
+        screen->setViewOverride(ViewChoice::list);
+        window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(new PageStack(screen));
+        window->resize(GetParam(), 800);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::qWait(1);
+        screen->list()->setFocus();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        session.reset();
+        motion::setEnabled(true);
+    }
+
+    QList<std::int64_t> shownIds() const
+    {
+        QList<std::int64_t> ids;
+        for (const Todo& todo : screen->list()->todos())
+            ids << todo.id;
+        return ids;
+    }
+
+    std::unique_ptr<FixtureSession> session;
+    std::unique_ptr<QMainWindow> window;
+    TodoListScreen* screen = nullptr;
+};
+
+TEST_P(ListScreenKeys, QFocusesQuickAddAtTheTopOfTheList)
+{
+    ASSERT_NE(screen->quickAdd(), nullptr);
+    QTest::keyClick(screen->list(), Qt::Key_Q);
+    EXPECT_TRUE(screen->quickAdd()->isVisible());
+    EXPECT_TRUE(screen->quickAdd()->editor()->hasFocus());
+    // Typing "q" into the line types it.
+    QTest::keyClicks(screen->quickAdd()->editor(), QStringLiteral("q"));
+    EXPECT_EQ(screen->quickAdd()->text(), QStringLiteral("q"));
+
+    QTest::keyClick(screen->quickAdd()->editor(), Qt::Key_Escape);
+    QTest::keyClick(screen->quickAdd()->editor(), Qt::Key_Escape);
+    EXPECT_TRUE(screen->list()->hasFocus());
+    QTest::keyClick(screen->list(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(screen->quickAdd()->editor()->hasFocus());
+}
+
+TEST_P(ListScreenKeys, SearchFiltersTheListAndEscRestoresItAndTheSelection)
+{
+    const QList<std::int64_t> before = shownIds();
+    ASSERT_GT(before.size(), 2);
+    screen->list()->setCurrentTaskId(before[1]);
+
+    QTest::keyClick(screen->list(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(screen->searchBar()->isOpen());
+    QTest::keyClicks(screen->searchBar()->editor(), QStringLiteral("DENTIST"));
+    EXPECT_EQ(shownIds(), QList<std::int64_t>{103});
+    EXPECT_EQ(screen->searchBar()->countText(), QStringLiteral("1 match"));
+
+    QTest::keyClick(screen->searchBar()->editor(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->searchBar()->isOpen());
+    EXPECT_EQ(shownIds(), before);
+    EXPECT_EQ(screen->list()->currentTaskId(), before[1]);
+
+    // "/" opens it too, with an empty query that shows everything.
+    QTest::keyClick(screen->list(), Qt::Key_Slash);
+    EXPECT_TRUE(screen->searchBar()->isOpen());
+    EXPECT_EQ(shownIds(), before);
+}
+
+TEST_P(ListScreenKeys, QuestionMarkListsTheScreensShortcuts)
+{
+    QTest::keyClick(screen->list(), Qt::Key_Question);
+    auto* sheet = screen->window()->findChild<BottomSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(sheet->findChild<QWidget*>(QStringLiteral("shortcuts")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ListScreenKeys, ::testing::Values(420, 1280));
+
+} // namespace
