@@ -5,6 +5,7 @@
 #include "models/schedule/timeline_geometry.h"
 #include "platform/date_format.h"
 #include "services/error_text.h"
+#include "theme/motion.h"
 #include "theme/palette_context.h"
 #include "theme/tones.h"
 #include "ui/icon_button.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -37,6 +39,9 @@ constexpr int kUndatedWidth = 190;
 constexpr int kLongPressMs = 500;
 // A plain mouse drag starts after this many pixels; less is a click.
 constexpr int kDragThreshold = 6;
+// The dragged block eases to this opacity over kDragFadeMs.
+constexpr double kDragOpacity = 0.85;
+constexpr int kDragFadeMs = 120;
 
 QColor focusColour()
 {
@@ -318,7 +323,7 @@ protected:
                 look.showTimes = placement.showTimes;
                 look.titleLines = placement.titleLines;
                 look.times = clockSpan(span.from, span.to);
-                p.setOpacity(dragged ? 0.85 : 0.7);
+                p.setOpacity(dragged ? g.m_dragOpacity : 0.7);
                 tp.paintBlock(p, r, shown, look, g.m_now, palette);
                 p.setOpacity(1.0);
             }
@@ -520,6 +525,7 @@ private:
 WeekGrid::WeekGrid(QWidget* parent)
     : QWidget(parent)
     , m_longPress(new QTimer(this))
+    , m_dragFade(new QVariantAnimation(this))
     , m_heads(new Heads(this))
     , m_allDay(new AllDay(this))
     , m_body(new Body(this))
@@ -531,6 +537,15 @@ WeekGrid::WeekGrid(QWidget* parent)
     connect(m_longPress, &QTimer::timeout, this, [this] {
         if (m_press && m_press->movable && !m_press->active)
             beginDrag();
+    });
+
+    m_dragFade->setDuration(kDragFadeMs);
+    m_dragFade->setStartValue(1.0);
+    m_dragFade->setEndValue(kDragOpacity);
+    connect(m_dragFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_dragOpacity = value.toDouble();
+        if (draggedTask())
+            m_body->viewport()->update(dragRect().adjusted(-4, -4, 4, 4).toAlignedRect());
     });
 
     auto* grid = new QVBoxLayout;
@@ -889,6 +904,13 @@ void WeekGrid::beginDrag()
     if (m_dragStart.to <= m_dragStart.from && item->window.deadline > day.date)
         m_dragStart.to = 1440;
     m_drag = m_dragStart;
+    m_dragFade->stop();
+    if (motion::enabled()) {
+        m_dragOpacity = 1.0;
+        m_dragFade->start();
+    } else {
+        m_dragOpacity = kDragOpacity;
+    }
     if (m_press->kind == DragKind::move)
         m_body->viewport()->setCursor(Qt::ClosedHandCursor);
     refreshDrag(blockRect(m_press->item.day, m_press->item.index));
@@ -962,6 +984,7 @@ void WeekGrid::releasePointer()
 void WeekGrid::cancelDrag()
 {
     m_longPress->stop();
+    m_dragFade->stop();
     if (!m_press)
         return;
     const bool wasChip = m_press->item.chip;

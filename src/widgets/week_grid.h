@@ -17,6 +17,7 @@
 #include <optional>
 
 class QTimer;
+class QVariantAnimation;
 
 namespace orvel {
 
@@ -66,6 +67,8 @@ public:
     [[nodiscard]] bool isDragging() const;
     // The task whose block is being moved or resized, if any.
     [[nodiscard]] std::optional<std::int64_t> draggedTask() const;
+    // The opacity the dragged block is drawn at; it eases from 1 to 0.85 as the drag begins.
+    [[nodiscard]] double dragOpacity() const { return m_dragOpacity; }
 
 Q_SIGNALS:
     // A drag or a drop was handed to the reschedule action and it has finished.
@@ -170,6 +173,8 @@ private:
     std::optional<Pending> m_pending;
     std::optional<ItemRef> m_focus;
     QTimer* m_longPress;
+    QVariantAnimation* m_dragFade;
+    double m_dragOpacity = 1.0;
 
     Heads* m_heads;
     AllDay* m_allDay;

@@ -323,3 +323,23 @@ TEST_F(WeekGridTest, ADayPlanOpensWithItsBusyRangeFillingTheBody)
 }
 
 } // namespace
+
+TEST_F(WeekGridTest, TheDraggedBlockEasesToItsDragOpacityOrJumpsThereWithoutMotion)
+{
+    const QRectF block = grid->blockRect(1, 0);
+    press(grid->body(), block.center());
+    moveTo(grid->body(), block.center() + QPointF(0, 40));
+    ASSERT_EQ(grid->draggedTask(), std::optional<std::int64_t>(1));
+    EXPECT_GT(grid->dragOpacity(), 0.95);
+    for (int i = 0; i < 100 && grid->dragOpacity() > 0.85; ++i)
+        QTest::qWait(10);
+    EXPECT_DOUBLE_EQ(grid->dragOpacity(), 0.85);
+    QTest::keyClick(grid->body(), Qt::Key_Escape);
+    release(grid->body(), block.center() + QPointF(0, 40));
+
+    motion::setEnabled(false);
+    press(grid->body(), block.center());
+    moveTo(grid->body(), block.center() + QPointF(0, 40));
+    ASSERT_EQ(grid->draggedTask(), std::optional<std::int64_t>(1));
+    EXPECT_DOUBLE_EQ(grid->dragOpacity(), 0.85);
+}
