@@ -860,7 +860,9 @@ void TodoListScreen::tick()
 {
     if (!isVisible() || !m_app.todos)
         return;
-    m_app.todos->load();
+    // A slow service must not collect a pile of loads, one more every tick.
+    if (!m_app.todos->loading())
+        m_app.todos->load();
     ++m_ticks;
     if (m_ticks % 4 == 0)
         _loadEvents();

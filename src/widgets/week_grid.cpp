@@ -153,6 +153,8 @@ protected:
             const QList<PlacedTask>& items = plan.days[i].allDay;
             for (int j = 0; j < items.size(); ++j) {
                 const PlacedTask& item = items[j];
+                if (!m_grid->chipRect(i, j).intersects(cell))
+                    continue;
                 const bool carried = m_grid->m_press && m_grid->m_press->active && m_grid->m_press->item.chip &&
                                      m_grid->m_press->item.day == i && m_grid->m_press->item.index == j;
                 const bool pending = m_grid->m_pending && item.todo && item.todo->id == m_grid->m_pending->id;
@@ -170,6 +172,18 @@ protected:
                     p.drawRoundedRect(r.adjusted(-1, -1, 1, 1), 6, 6);
                     p.setRenderHint(QPainter::Antialiasing, false);
                 }
+            }
+            p.setOpacity(1.0);
+            if (const int max = m_grid->chipScrollMax(i); max > 0) {
+                // A thin thumb at the cell's right edge tells that more chips scroll into view.
+                const double track = height() - 7;
+                const double thumb = std::max(8.0, track * (height() - 1) / (height() - 1 + max));
+                const double top = 3 + (track - thumb) * m_grid->chipScroll(i) / max;
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(palette.faint);
+                p.drawRoundedRect(QRectF(cell.right() - 3, top, 2, thumb), 1, 1);
+                p.setRenderHint(QPainter::Antialiasing, false);
             }
             p.restore();
         }
@@ -196,6 +210,18 @@ protected:
     {
         if (event->button() == Qt::LeftButton)
             m_grid->releasePointer();
+    }
+    // The wheel scrolls the chips of the cell under the pointer when they overflow it.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const int day = m_grid->dayAtX(event->position().x());
+        if (day < 0 || m_grid->chipScrollMax(day) == 0) {
+            event->ignore();
+            return;
+        }
+        const int dy = event->pixelDelta().y() != 0 ? event->pixelDelta().y() : event->angleDelta().y() * 22 / 120;
+        m_grid->setChipScroll(day, m_grid->chipScroll(day) - dy);
+        event->accept();
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -589,6 +615,9 @@ void WeekGrid::setPlan(WeekPlan plan, QDateTime now)
     if (m_focus && !itemAt(*m_focus))
         m_focus.reset();
     m_allDay->setFixedHeight(allDayHeight(m_plan));
+    m_chipScroll.resize(m_plan.days.size(), 0);
+    for (int i = 0; i < m_chipScroll.size(); ++i)
+        m_chipScroll[i] = std::clamp(m_chipScroll[i], 0, chipScrollMax(i));
     m_undated->refresh();
     invalidateBlocks();
     updateLayout();
@@ -707,13 +736,44 @@ bool WeekGrid::chipsCompact() const
 
 QRectF WeekGrid::chipRect(int day, int index) const
 {
-    return allDayChipRect(columnLeft(day), columnWidth(), index);
+    return allDayChipRect(columnLeft(day), columnWidth(), index).translated(0, -chipScroll(day));
+}
+
+int WeekGrid::chipScroll(int day) const
+{
+    // Held within the cell's content, which shrinks when a wider column stacks the chips anew.
+    return day >= 0 && day < m_chipScroll.size() ? std::min(m_chipScroll[day], chipScrollMax(day)) : 0;
+}
+
+int WeekGrid::chipScrollMax(int day) const
+{
+    if (day < 0 || day >= m_plan.days.size() || m_plan.days[day].allDay.isEmpty())
+        return 0;
+    const qsizetype last = m_plan.days[day].allDay.size() - 1;
+    // The chips and the 3 px margin under them, above the cell's bottom line.
+    const double content = allDayChipRect(0, columnWidth(), static_cast<int>(last)).bottom() + 3;
+    return std::max(0, static_cast<int>(std::ceil(content)) - (m_allDay->height() - 1));
+}
+
+void WeekGrid::setChipScroll(int day, int position)
+{
+    if (day < 0 || day >= m_plan.days.size())
+        return;
+    if (m_chipScroll.size() != m_plan.days.size())
+        m_chipScroll = QList<int>(m_plan.days.size(), 0);
+    position = std::clamp(position, 0, chipScrollMax(day));
+    if (position == m_chipScroll[day])
+        return;
+    m_chipScroll[day] = position;
+    m_allDay->update(QRectF(columnLeft(day), 0, columnWidth(), m_allDay->height()).toAlignedRect());
 }
 
 std::optional<int> WeekGrid::chipAt(const QPointF& pos) const
 {
     const int day = dayAtX(pos.x());
     if (day < 0)
+        return std::nullopt;
+    if (pos.y() < 0 || pos.y() >= m_allDay->height() - 1)
         return std::nullopt;
     for (int j = 0; j < m_plan.days[day].allDay.size(); ++j)
         if (chipRect(day, j).adjusted(-2, -2, 2, 2).contains(pos))
@@ -1107,8 +1167,15 @@ void WeekGrid::moveFocus(int delta)
 
 void WeekGrid::ensureVisible(const ItemRef& ref)
 {
-    if (ref.chip)
+    if (ref.chip) {
+        const QRectF r = chipRect(ref.day, ref.index);
+        const int h = m_allDay->height() - 1;
+        if (r.top() < 3)
+            setChipScroll(ref.day, chipScroll(ref.day) + static_cast<int>(std::floor(r.top())) - 3);
+        else if (r.bottom() > h - 3)
+            setChipScroll(ref.day, chipScroll(ref.day) + static_cast<int>(std::ceil(r.bottom())) - (h - 3));
         return;
+    }
     const QRectF r = blockRect(ref.day, ref.index);
     const int h = m_body->viewport()->height();
     if (r.top() < 0)

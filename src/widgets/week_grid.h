@@ -62,6 +62,9 @@ public:
     [[nodiscard]] double columnLeft(int day) const;
     [[nodiscard]] QRectF blockRect(int day, int index) const;
     [[nodiscard]] QRectF chipRect(int day, int index) const;
+    // How far a day's all-day cell is scrolled; a cell scrolls when its chips overflow the row.
+    [[nodiscard]] int chipScroll(int day) const;
+    void setChipScroll(int day, int position);
     [[nodiscard]] QWidget* body() const;
     [[nodiscard]] QWidget* allDayRow() const;
     [[nodiscard]] bool isDragging() const;
@@ -126,6 +129,7 @@ private:
     [[nodiscard]] std::optional<int> blockAt(const QPointF& viewportPos) const;
     [[nodiscard]] std::optional<int> chipAt(const QPointF& pos) const;
     [[nodiscard]] bool chipsCompact() const;
+    [[nodiscard]] int chipScrollMax(int day) const;
     [[nodiscard]] int dayAtX(double x) const;
     [[nodiscard]] QRectF dragRect() const; // viewport coordinates
     [[nodiscard]] QRectF hintRect() const; // viewport coordinates
@@ -161,6 +165,7 @@ private:
     double m_hourHeight = 56;
     bool m_placed = false;
 
+    QList<int> m_chipScroll; // per shown day
     mutable QList<Block> m_blocks;
     mutable bool m_blocksDirty = true;
 

@@ -308,6 +308,24 @@ TEST_F(ListScreen, PollingLoadsEveryTickAndEventsEveryFourth)
     EXPECT_TRUE(clock->isActive());
 }
 
+TEST_F(ListScreen, APollStartsNoLoadWhileOneIsStillRunning)
+{
+    open(420);
+    session->http.clearRequests();
+    session->http.hold("GET", QStringLiteral("/todos/"));
+    for (int tick = 1; tick <= 4; ++tick)
+        clock->tick();
+    EXPECT_EQ(requestsTo(QStringLiteral("GET /todos/")), 1);
+    // Events still come every fourth tick.
+    EXPECT_EQ(requestsTo(QStringLiteral("GET /calendar-events/")), 1);
+
+    session->http.release();
+    settle();
+    clock->tick();
+    settle();
+    EXPECT_EQ(requestsTo(QStringLiteral("GET /todos/")), 2);
+}
+
 TEST_F(ListScreen, TheKeyboardReachesEveryTaskAction)
 {
     open(420);

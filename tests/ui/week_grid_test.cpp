@@ -343,3 +343,41 @@ TEST_F(WeekGridTest, TheDraggedBlockEasesToItsDragOpacityOrJumpsThereWithoutMoti
     ASSERT_EQ(grid->draggedTask(), std::optional<std::int64_t>(1));
     EXPECT_DOUBLE_EQ(grid->dragOpacity(), 0.85);
 }
+
+TEST_F(WeekGridTest, TheWheelScrollsAnAllDayCellWhoseChipsOverflowTheRow)
+{
+    QList<Todo> tasks = weekTasks();
+    for (int id = 11; id <= 14; ++id)
+        tasks.append(task(id, QDate(2025, 3, 5), std::nullopt, 30));
+    grid->setPlan(buildWeek(tasks, kMonday, {}, kNow, 7, true), kNow);
+    QWidget* row = grid->allDayRow();
+    ASSERT_EQ(row->height(), 69);
+    const QList<PlacedTask>& chips = grid->plan().days[2].allDay;
+    ASSERT_EQ(chips.size(), 5);
+    EXPECT_GT(grid->chipRect(2, 4).bottom(), row->height());
+
+    // An empty cell has nothing to scroll.
+    const QPointF monday(grid->columnLeft(0) + grid->columnWidth() / 2, 30);
+    wheel(row, monday, -120);
+    EXPECT_EQ(grid->chipScroll(0), 0);
+
+    const QPointF wednesday(grid->columnLeft(2) + grid->columnWidth() / 2, 30);
+    for (int i = 0; i < 10; ++i)
+        wheel(row, wednesday, -120);
+    const QRectF last = grid->chipRect(2, 4);
+    EXPECT_GT(grid->chipScroll(2), 0);
+    EXPECT_LE(last.bottom(), row->height() - 1);
+    EXPECT_GE(last.top(), 0);
+    EXPECT_EQ(grid->chipScroll(0), 0);
+
+    // The scrolled chip answers a click where it is drawn; the first chip, now above the row, does not.
+    press(row, last.center());
+    release(row, last.center());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], chips[4].todo->id);
+    EXPECT_LT(grid->chipRect(2, 0).bottom(), 0);
+
+    for (int i = 0; i < 10; ++i)
+        wheel(row, wednesday, 120);
+    EXPECT_EQ(grid->chipScroll(2), 0);
+}
