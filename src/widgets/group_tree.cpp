@@ -114,6 +114,22 @@ GroupTreeModel buildGroupTree(const QList<Category>& groups, const QList<Todo>& 
     return buildGroupTree(groups, collapsed);
 }
 
+QRectF paintNavRowBackground(QPainter& painter, const QRect& rect, bool selected, bool hovered, bool pressed)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect).adjusted(0.5, 1, -0.5, -1);
+    painter.setPen(Qt::NoPen);
+    if (selected) {
+        painter.setBrush(selectionTones().fill);
+        painter.drawRoundedRect(box, 10, 10);
+    }
+    if (hovered || pressed) {
+        painter.setBrush(withAlpha(PaletteContext::current().text, pressed ? 0.07 : 0.04));
+        painter.drawRoundedRect(box, 10, 10);
+    }
+    return box;
+}
+
 SelectionTones selectionTones()
 {
     const double dark = PaletteContext::darkness();
@@ -292,17 +308,7 @@ protected:
         const AppPalette p = PaletteContext::current();
         const SelectionTones tones = selectionTones();
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 1, -0.5, -1);
-        painter.setPen(Qt::NoPen);
-        if (m_selected) {
-            painter.setBrush(tones.fill);
-            painter.drawRoundedRect(box, 10, 10);
-        }
-        if (hovered() || pressed()) {
-            painter.setBrush(withAlpha(p.text, pressed() ? 0.07 : 0.04));
-            painter.drawRoundedRect(box, 10, 10);
-        }
+        const QRectF box = paintNavRowBackground(painter, rect(), m_selected, hovered(), pressed());
         paintFocusRing(painter, box, 10);
 
         const QColor ink = m_selected ? tones.ink : p.text;

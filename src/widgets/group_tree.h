@@ -16,6 +16,8 @@
 class QScrollArea;
 class QVBoxLayout;
 
+class QPainter;
+
 namespace orvel {
 
 class GroupRow;
@@ -61,6 +63,9 @@ struct SelectionTones {
     QColor pill;     // the count pill of a selected navigation row
 };
 [[nodiscard]] SelectionTones selectionTones();
+// The rounded background of a navigation row (group or filter): selection fill and hover and
+// press wash. Returns the box, for the row's focus ring.
+QRectF paintNavRowBackground(QPainter& painter, const QRect& rect, bool selected, bool hovered, bool pressed);
 
 // The scrolling list of groups: optionally an "All groups" row, the own tree, and the
 // "SHARED WITH ME" section. Rows are buttons: a click picks, the chevron (or Left/Right) folds,

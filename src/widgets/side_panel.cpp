@@ -71,17 +71,7 @@ protected:
         const AppPalette p = PaletteContext::current();
         const SelectionTones tones = selectionTones();
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 1, -0.5, -1);
-        painter.setPen(Qt::NoPen);
-        if (m_selected) {
-            painter.setBrush(tones.fill);
-            painter.drawRoundedRect(box, 10, 10);
-        }
-        if (hovered() || pressed()) {
-            painter.setBrush(withAlpha(p.text, pressed() ? 0.07 : 0.04));
-            painter.drawRoundedRect(box, 10, 10);
-        }
+        const QRectF box = paintNavRowBackground(painter, rect(), m_selected, hovered(), pressed());
         paintFocusRing(painter, box, 10);
 
         const int middle = height() / 2;
