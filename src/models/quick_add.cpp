@@ -359,10 +359,17 @@ private:
         if (const qsizetype h = first.indexOf(QLatin1Char('h')); h > 0) {
             const auto hour = smallNumber(QStringView(first).left(h));
             const QStringView rest = QStringView(first).mid(h + 1);
-            const auto minute = rest.isEmpty() ? std::optional<int>(0)
-                                               : (rest.size() == 2 ? smallNumber(rest) : std::nullopt);
-            if (hour && *hour <= 23 && minute && *minute <= 59)
-                return timePiece(1, QTime(*hour, *minute));
+            // Plain ints rather than an optional: g++ 12 at -O2 warns of an uninitialised read.
+            int minute = 0;
+            bool minuteRead = rest.isEmpty();
+            if (rest.size() == 2) {
+                if (const auto number = smallNumber(rest)) {
+                    minute = *number;
+                    minuteRead = true;
+                }
+            }
+            if (hour && *hour <= 23 && minuteRead && minute <= 59)
+                return timePiece(1, QTime(*hour, minute));
             return std::nullopt;
         }
         // "9:30", "17:45": the 24-hour clock.

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace orvel {
 
@@ -12,12 +14,13 @@ namespace {
 
 // Appends the folded form of one character: its base letter in case-folded form, nothing
 // for a combining mark.
-void foldInto(char32_t c, qsizetype origin, FoldedText& out)
+void foldInto(char32_t c, qsizetype origin, QString& text, QList<qsizetype>& origins)
 {
     if (c < 0x80) {
         const char16_t lower = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : static_cast<char16_t>(c);
-        out.text.append(QChar(lower));
-        out.origin.append(origin);
+        // Control characters never match: the index separates its fields with one.
+        text.append(QChar(lower < 0x20 ? u' ' : lower));
+        origins.append(origin);
         return;
     }
     const QChar::Category category = QChar::category(c);
@@ -34,36 +37,36 @@ void foldInto(char32_t c, qsizetype origin, FoldedText& out)
     }
     const char32_t folded = QChar::toCaseFolded(base);
     if (QChar::requiresSurrogates(folded)) {
-        out.text.append(QChar(QChar::highSurrogate(folded)));
-        out.text.append(QChar(QChar::lowSurrogate(folded)));
-        out.origin.append(origin);
-        out.origin.append(origin);
+        text.append(QChar(QChar::highSurrogate(folded)));
+        text.append(QChar(QChar::lowSurrogate(folded)));
+        origins.append(origin);
+        origins.append(origin);
     } else {
-        out.text.append(QChar(static_cast<char16_t>(folded)));
-        out.origin.append(origin);
+        text.append(QChar(static_cast<char16_t>(folded)));
+        origins.append(origin);
     }
 }
 
-QList<TextRange> rangesOf(const FoldedText& field, const QStringList& words, bool& allFound, QList<bool>& found)
+void foldAll(const QString& original, QString& text, QList<qsizetype>& origins)
 {
-    QList<TextRange> ranges;
-    for (qsizetype w = 0; w < words.size(); ++w) {
-        const QString& word = words[w];
-        qsizetype at = field.text.indexOf(word);
-        if (at < 0)
+    for (qsizetype i = 0; i < original.size(); ++i) {
+        const QChar c = original[i];
+        if (c.isHighSurrogate() && i + 1 < original.size() && original[i + 1].isLowSurrogate()) {
+            foldInto(QChar::surrogateToUcs4(c, original[i + 1]), i, text, origins);
+            ++i;
             continue;
-        found[w] = true;
-        while (at >= 0) {
-            const qsizetype start = field.origin[at];
-            const qsizetype end = field.origin[at + word.size()];
-            ranges.append({start, end - start});
-            at = field.text.indexOf(word, at + word.size());
         }
+        foldInto(c.unicode(), i, text, origins);
     }
-    allFound = std::all_of(found.begin(), found.end(), [](bool f) { return f; });
+}
+
+constexpr char16_t kSeparator = 0x1F;
+
+// Ordered and merged, so that overlapping words ("ann", "anna") mark once.
+void mergeRanges(QList<TextRange>& ranges)
+{
     if (ranges.size() < 2)
-        return ranges;
-    // Ordered and merged, so that overlapping words ("ann", "anna") mark once.
+        return;
     std::sort(ranges.begin(), ranges.end(), [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
     QList<TextRange> merged{ranges.front()};
     for (qsizetype i = 1; i < ranges.size(); ++i) {
@@ -73,7 +76,7 @@ QList<TextRange> rangesOf(const FoldedText& field, const QStringList& words, boo
         else
             merged.append(ranges[i]);
     }
-    return merged;
+    ranges = std::move(merged);
 }
 
 } // namespace
@@ -83,51 +86,104 @@ FoldedText FoldedText::of(const QString& original)
     FoldedText folded;
     folded.text.reserve(original.size());
     folded.origin.reserve(original.size() + 1);
-    for (qsizetype i = 0; i < original.size(); ++i) {
-        const QChar c = original[i];
-        if (c.isHighSurrogate() && i + 1 < original.size() && original[i + 1].isLowSurrogate()) {
-            foldInto(QChar::surrogateToUcs4(c, original[i + 1]), i, folded);
-            ++i;
-            continue;
-        }
-        foldInto(c.unicode(), i, folded);
-    }
+    foldAll(original, folded.text, folded.origin);
     // A match ends where the next kept character starts, so a combining accent after the
     // last matched letter is highlighted with it.
     folded.origin.append(original.size());
     return folded;
 }
 
+void TaskSearch::append(const QString& field)
+{
+    foldAll(field, m_text, m_origin);
+    m_text.append(QChar(kSeparator));
+    m_origin.append(field.size());
+}
+
 TaskSearch::TaskSearch(const QList<Todo>& todos)
 {
-    m_entries.reserve(todos.size());
+    qsizetype total = 0;
     for (const Todo& todo : todos)
-        m_entries.append({todo.id, FoldedText::of(todo.title), FoldedText::of(todo.notes),
-                          FoldedText::of(todo.categoryName.value_or(QString()))});
+        total += todo.title.size() + todo.notes.size() + (todo.categoryName ? todo.categoryName->size() : 0) + 3;
+    m_text.reserve(total);
+    m_origin.reserve(total);
+    m_entries.reserve(todos.size());
+    for (const Todo& todo : todos) {
+        Entry entry;
+        entry.id = todo.id;
+        entry.title = m_text.size();
+        append(todo.title);
+        entry.notes = m_text.size();
+        append(todo.notes);
+        entry.group = m_text.size();
+        append(todo.categoryName.value_or(QString()));
+        entry.end = m_text.size();
+        m_entries.append(entry);
+    }
 }
 
 QList<TaskMatch> TaskSearch::find(const QString& query) const
 {
     QStringList words;
     for (const QString& word : query.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString folded = FoldedText::of(word).text;
-        if (!folded.isEmpty())
+        const QString folded = FoldedText::of(word).text.trimmed();
+        if (!folded.isEmpty() && !words.contains(folded))
             words.append(folded);
     }
+    // A mask of found words per task holds 32; more words than that add nothing a person types.
+    if (words.size() > 32)
+        words.resize(32);
     QList<TaskMatch> matches;
+    if (words.isEmpty()) {
+        matches.reserve(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            matches.append({i, m_entries[i].id, {}, {}, {}});
+        return matches;
+    }
+
+    // One scan per word; hits come in text order, so the task of each is found by walking.
+    std::vector<std::uint32_t> seen(static_cast<std::size_t>(m_entries.size()), 0);
+    std::vector<std::vector<qsizetype>> hits(static_cast<std::size_t>(words.size()));
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        const QString& word = words[w];
+        qsizetype task = 0;
+        for (qsizetype at = m_text.indexOf(word); at >= 0; at = m_text.indexOf(word, at + word.size())) {
+            while (m_entries[task].end <= at)
+                ++task;
+            seen[static_cast<std::size_t>(task)] |= 1U << w;
+            hits[static_cast<std::size_t>(w)].push_back(at);
+        }
+    }
+    const std::uint32_t all = words.size() == 32 ? ~0U : (1U << words.size()) - 1;
+
+    std::vector<std::size_t> next(hits.size(), 0);
+    matches.reserve(std::count(seen.begin(), seen.end(), all));
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const Entry& entry = m_entries[i];
-        if (words.isEmpty()) {
-            matches.append({i, entry.id, {}, {}, {}});
-            continue;
+        const bool matched = seen[static_cast<std::size_t>(i)] == all;
+        TaskMatch match{i, entry.id, {}, {}, {}};
+        for (std::size_t w = 0; w < hits.size(); ++w) {
+            const qsizetype length = words[static_cast<qsizetype>(w)].size();
+            std::size_t& k = next[w];
+            for (; k < hits[w].size() && hits[w][k] < entry.end; ++k) {
+                if (!matched)
+                    continue;
+                const qsizetype at = hits[w][k];
+                const TextRange range{m_origin[at], m_origin[at + length] - m_origin[at]};
+                if (at < entry.notes)
+                    match.title.append(range);
+                else if (at < entry.group)
+                    match.notes.append(range);
+                else
+                    match.group.append(range);
+            }
         }
-        QList<bool> found(words.size(), false);
-        bool all = false;
-        TaskMatch match{i, entry.id, rangesOf(entry.title, words, all, found), {}, {}};
-        match.notes = rangesOf(entry.notes, words, all, found);
-        match.group = rangesOf(entry.group, words, all, found);
-        if (all)
-            matches.append(std::move(match));
+        if (!matched)
+            continue;
+        mergeRanges(match.title);
+        mergeRanges(match.notes);
+        mergeRanges(match.group);
+        matches.append(std::move(match));
     }
     return matches;
 }

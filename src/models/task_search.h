@@ -50,12 +50,20 @@ public:
     [[nodiscard]] qsizetype size() const { return m_entries.size(); }
 
 private:
+    void append(const QString& field);
+
+    // Offsets into m_text: title, notes and group each end in a separator character.
     struct Entry {
         std::int64_t id = 0;
-        FoldedText title;
-        FoldedText notes;
-        FoldedText group;
+        qsizetype title = 0;
+        qsizetype notes = 0;
+        qsizetype group = 0;
+        qsizetype end = 0;
     };
+    // Every task's folded fields end to end, so that a word is one scan of one string;
+    // m_origin[i] is the position in its own field of the character m_text[i] came from.
+    QString m_text;
+    QList<qsizetype> m_origin;
     QList<Entry> m_entries;
 };
 
