@@ -42,6 +42,11 @@ constexpr int kDragThreshold = 6;
 // The dragged block eases to this opacity over kDragFadeMs.
 constexpr double kDragOpacity = 0.85;
 constexpr int kDragFadeMs = 120;
+// Dragging within this many pixels of the body's top or bottom edge scrolls it, faster the
+// closer the pointer is, by at most kAutoScrollMax px a tick.
+constexpr int kAutoScrollZone = 36;
+constexpr int kAutoScrollMax = 18;
+constexpr int kAutoScrollTickMs = 16;
 
 QColor focusColour()
 {
@@ -552,6 +557,7 @@ WeekGrid::WeekGrid(QWidget* parent)
     : QWidget(parent)
     , m_longPress(new QTimer(this))
     , m_dragFade(new QVariantAnimation(this))
+    , m_autoScroll(new QTimer(this))
     , m_heads(new Heads(this))
     , m_allDay(new AllDay(this))
     , m_body(new Body(this))
@@ -573,6 +579,9 @@ WeekGrid::WeekGrid(QWidget* parent)
         if (draggedTask())
             m_body->viewport()->update(dragRect().adjusted(-4, -4, 4, 4).toAlignedRect());
     });
+
+    m_autoScroll->setInterval(kAutoScrollTickMs);
+    connect(m_autoScroll, &QTimer::timeout, this, &WeekGrid::autoScroll);
 
     auto* grid = new QVBoxLayout;
     grid->setContentsMargins(0, 0, 0, 0);
@@ -906,6 +915,7 @@ void WeekGrid::pressBlock(const QPoint& pos, const QPoint& globalPos)
     press.pos = pos;
     press.globalPos = globalPos;
     press.movable = item && item->todo && item->todo->canEdit() && !m_pending;
+    press.scroll = scrollPosition();
     const QRectF r = block.rect.translated(0, -scrollPosition());
     const double strip = std::min<double>(resizeStrip, r.height() / 3);
     if (pos.y() < r.top() + strip)
@@ -988,6 +998,18 @@ void WeekGrid::movePointer(const QPoint& globalPos)
         if (!m_press || !m_press->active)
             return;
     }
+    m_lastGlobal = globalPos;
+    if (autoScrollStep() != 0) {
+        if (!m_autoScroll->isActive())
+            m_autoScroll->start();
+    } else {
+        m_autoScroll->stop();
+    }
+    followPointer(globalPos);
+}
+
+void WeekGrid::followPointer(const QPoint& globalPos)
+{
     if (m_press->item.chip) {
         const QRectF before = TimelinePainter::carriedRect(m_pointer).adjusted(-8, -8, 8, 10);
         m_pointer = mapFromGlobal(globalPos);
@@ -996,10 +1018,48 @@ void WeekGrid::movePointer(const QPoint& globalPos)
         updateHover(globalPos);
         return;
     }
+    // The block follows the content under the pointer, also when the body has scrolled since.
+    const QPoint offset = globalPos - m_press->globalPos + QPoint(0, scrollPosition() - m_press->scroll);
     const QRectF before = dragRect();
     m_drag = dragSpan(m_press->kind, m_dragStart, offset.x(), offset.y(), m_hourHeight, columnWidth(),
                       static_cast<int>(m_plan.days.size()));
     refreshDrag(before);
+}
+
+int WeekGrid::autoScrollStep() const
+{
+    if (!m_press || !m_press->active)
+        return 0;
+    const QWidget* viewport = m_body->viewport();
+    const QPoint at = viewport->mapFromGlobal(m_lastGlobal);
+    const int h = viewport->height();
+    // A chip still over the all-day row is not yet over the body: only a pointer inside it scrolls.
+    if (m_press->item.chip && !viewport->rect().contains(at))
+        return 0;
+    if (at.x() < 0 || at.x() >= viewport->width() || h < 3 * kAutoScrollZone)
+        return 0;
+    const auto speed = [](int depth) {
+        return static_cast<int>(
+            std::ceil(std::min(depth, kAutoScrollZone) * static_cast<double>(kAutoScrollMax) / kAutoScrollZone));
+    };
+    if (at.y() < kAutoScrollZone)
+        return scrollPosition() > 0 ? -speed(kAutoScrollZone - at.y()) : 0;
+    if (at.y() >= h - kAutoScrollZone) {
+        const bool more = scrollPosition() < m_body->verticalScrollBar()->maximum();
+        return more ? speed(at.y() - (h - kAutoScrollZone) + 1) : 0;
+    }
+    return 0;
+}
+
+void WeekGrid::autoScroll()
+{
+    const int step = autoScrollStep();
+    if (step == 0) {
+        m_autoScroll->stop();
+        return;
+    }
+    setScrollPosition(scrollPosition() + step);
+    followPointer(m_lastGlobal);
 }
 
 void WeekGrid::refreshDrag(const QRectF& before)
@@ -1027,6 +1087,7 @@ void WeekGrid::updateHover(const QPoint& globalPos)
 void WeekGrid::releasePointer()
 {
     m_longPress->stop();
+    m_autoScroll->stop();
     if (!m_press)
         return;
     if (!m_press->active) {
@@ -1044,6 +1105,7 @@ void WeekGrid::releasePointer()
 void WeekGrid::cancelDrag()
 {
     m_longPress->stop();
+    m_autoScroll->stop();
     m_dragFade->stop();
     if (!m_press)
         return;

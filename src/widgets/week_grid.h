@@ -108,6 +108,7 @@ private:
         DragKind kind = DragKind::move;
         bool movable = false;
         bool active = false; // the drag has begun
+        int scroll = 0;      // the body's scroll position when the press began
     };
     struct Hover {
         int minute = 0;
@@ -148,6 +149,9 @@ private:
     void finishBlockDrag();
     void finishChipDrag();
     void updateHover(const QPoint& globalPos);
+    void followPointer(const QPoint& globalPos);
+    [[nodiscard]] int autoScrollStep() const;
+    void autoScroll();
     void open(const ItemRef& ref);
     bool handleKey(QKeyEvent* event);
     void moveFocus(int delta);
@@ -179,6 +183,8 @@ private:
     std::optional<ItemRef> m_focus;
     QTimer* m_longPress;
     QVariantAnimation* m_dragFade;
+    QTimer* m_autoScroll;
+    QPoint m_lastGlobal; // the pointer's latest position during a drag, on the screen
     double m_dragOpacity = 1.0;
 
     Heads* m_heads;

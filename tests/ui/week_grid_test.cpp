@@ -381,3 +381,54 @@ TEST_F(WeekGridTest, TheWheelScrollsAnAllDayCellWhoseChipsOverflowTheRow)
         wheel(row, wednesday, 120);
     EXPECT_EQ(grid->chipScroll(2), 0);
 }
+
+TEST_F(WeekGridTest, DraggingABlockNearTheBottomEdgeScrollsTheBodyAndTheBlockFollows)
+{
+    QWidget* body = grid->body();
+    grid->setScrollPosition(200);
+    const QRectF block = grid->blockRect(1, 0);
+    const int scrollStart = grid->scrollPosition();
+    press(body, block.center());
+    moveTo(body, block.center() + QPointF(0, 20));
+    ASSERT_EQ(grid->draggedTask(), std::optional<std::int64_t>(1));
+    QTest::qWait(60);
+    EXPECT_EQ(grid->scrollPosition(), scrollStart) << "the middle of the body does not scroll";
+
+    const QPointF edge(block.center().x(), body->height() - 4);
+    moveTo(body, edge);
+    for (int i = 0; i < 100 && grid->scrollPosition() < scrollStart + 120; ++i)
+        QTest::qWait(10);
+    release(body, edge);
+    const int scrolled = grid->scrollPosition() - scrollStart;
+    ASSERT_GE(scrolled, 120);
+    QTest::qWait(40);
+    EXPECT_EQ(grid->scrollPosition(), scrollStart + scrolled) << "letting go stops the scrolling";
+
+    // The block went down by the pointer's way plus the scrolled distance, snapped to 15 minutes.
+    const double dy = edge.y() - block.center().y() + scrolled;
+    const long top = std::min(600 + std::lround(dy / grid->hourHeight() * 60 / 15) * 15, 1440L - 60);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].deadline, QDateTime(QDate(2025, 3, 4), QTime(0, 0)).addSecs((top + 60) * 60));
+    EXPECT_EQ(calls[0].minutes, 60);
+}
+
+TEST_F(WeekGridTest, AChipCarriedNearTheTopEdgeScrollsTheBodyUp)
+{
+    grid->setScrollPosition(400);
+    const QRectF chip = grid->chipRect(2, 0);
+    const QPoint nearTop(static_cast<int>(grid->columnLeft(3) + 20), 4);
+    const QPoint target = grid->allDayRow()->mapFromGlobal(grid->body()->mapToGlobal(nearTop));
+    press(grid->allDayRow(), chip.center());
+    moveTo(grid->allDayRow(), chip.center() + QPointF(0, 10));
+    ASSERT_TRUE(grid->isDragging());
+    QTest::qWait(40);
+    EXPECT_EQ(grid->scrollPosition(), 400) << "a chip over the all-day row does not scroll the body";
+    moveTo(grid->allDayRow(), target);
+    for (int i = 0; i < 100 && grid->scrollPosition() > 300; ++i)
+        QTest::qWait(10);
+    EXPECT_LE(grid->scrollPosition(), 300);
+    QTest::keyClick(grid->body(), Qt::Key_Escape);
+    const int stopped = grid->scrollPosition();
+    QTest::qWait(40);
+    EXPECT_EQ(grid->scrollPosition(), stopped) << "a cancelled drag stops the scrolling";
+}
