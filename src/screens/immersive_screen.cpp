@@ -658,7 +658,7 @@ QDateTime ImmersiveScreen::now() const
 
 int ImmersiveScreen::weekStartsOn() const
 {
-    return m_app.auth && m_app.auth->user() ? m_app.auth->user()->weekStartsOn : 1;
+    return weekStartsOnOf(m_app.auth);
 }
 
 QDateTime ImmersiveScreen::_startFor(const QDateTime& date) const
@@ -700,7 +700,7 @@ QStringList ImmersiveScreen::pillLabels() const
 void ImmersiveScreen::rebuild()
 {
     m_now = now();
-    const bool showWeekend = m_app.auth && m_app.auth->user() ? m_app.auth->user()->showWeekend : false;
+    const bool showWeekend = showWeekendOf(m_app.auth);
     QList<Todo> todos;
     QList<CalendarEvent> events;
     if (m_app.todos) {

@@ -5,6 +5,7 @@
 #include "models/schedule/duration.h"
 #include "models/schedule/timeline_geometry.h"
 #include "platform/date_format.h"
+#include "providers/auth_provider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +158,16 @@ QDateTime switchSpanAnchor(const QDateTime& anchor, bool toDay, const QDateTime&
     const int shownDays = toDay ? 7 : 1;
     const bool nowShown = now.date() >= anchor.date() && now.date() < anchor.date().addDays(shownDays);
     return planStartFor(nowShown ? now : anchor, toDay, weekStartsOn);
+}
+
+int weekStartsOnOf(const AuthProvider* auth)
+{
+    return auth && auth->user() ? auth->user()->weekStartsOn : 1;
+}
+
+bool showWeekendOf(const AuthProvider* auth)
+{
+    return auth && auth->user() && auth->user()->showWeekend;
 }
 
 QDateTime planStartFor(const QDateTime& moment, bool dayPlanner, int weekStartsOn)

@@ -11,6 +11,8 @@
 
 namespace orvel {
 
+class AuthProvider;
+
 // The arithmetic of the planner grids, apart from the widgets so that tables can check it:
 // snapping, zoom limits, where a drop or a drag lands, the shown hours of the immersive grid,
 // and the texts of the bars above the grids.
@@ -100,6 +102,11 @@ struct HourBounds {
 // The first shown day after switching the immersive span to a day (toDay) or a week: today
 // when now lies within the span shown before, else the old span's own day or week.
 [[nodiscard]] QDateTime switchSpanAnchor(const QDateTime& anchor, bool toDay, const QDateTime& now, int weekStartsOn);
+
+// The signed-in user's first day of the week (1 = Monday) and weekend choice, with the
+// defaults when nobody is signed in: what every planner view lays its days out by.
+[[nodiscard]] int weekStartsOnOf(const AuthProvider* auth);
+[[nodiscard]] bool showWeekendOf(const AuthProvider* auth);
 
 // The local midnight of the first shown day for a moment: its own day in the day planner,
 // else the start of its week.

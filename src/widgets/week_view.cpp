@@ -317,7 +317,7 @@ QDateTime WeekView::now() const
 
 int WeekView::weekStartsOn() const
 {
-    return m_app.auth && m_app.auth->user() ? m_app.auth->user()->weekStartsOn : 1;
+    return weekStartsOnOf(m_app.auth);
 }
 
 QDateTime WeekView::_startFor(const QDateTime& moment) const
@@ -406,7 +406,7 @@ QString WeekView::nowBannerDetail() const
 void WeekView::refresh()
 {
     m_now = now();
-    const bool showWeekend = m_app.auth && m_app.auth->user() ? m_app.auth->user()->showWeekend : false;
+    const bool showWeekend = showWeekendOf(m_app.auth);
     QList<Todo> todos;
     QList<CalendarEvent> events;
     if (m_app.todos) {

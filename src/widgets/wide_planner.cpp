@@ -112,7 +112,7 @@ QDateTime WidePlanner::now() const
 
 int WidePlanner::weekStartsOn() const
 {
-    return m_app.auth && m_app.auth->user() ? m_app.auth->user()->weekStartsOn : 1;
+    return weekStartsOnOf(m_app.auth);
 }
 
 QDateTime WidePlanner::_startFor(const QDateTime& moment) const
@@ -150,7 +150,7 @@ QString WidePlanner::deadlineLabel() const
 void WidePlanner::refresh()
 {
     const QDateTime current = now();
-    const bool showWeekend = m_app.auth && m_app.auth->user() ? m_app.auth->user()->showWeekend : false;
+    const bool showWeekend = showWeekendOf(m_app.auth);
     QList<Todo> todos;
     QList<CalendarEvent> events;
     bool busy = false;
