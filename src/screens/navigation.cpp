@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "screens/navigation.h"
 
+#include "providers/todo_provider.h"
 #include "screens/immersive_screen.h"
 #include "screens/page_stack.h"
 #include "screens/settings_screen.h"
@@ -37,6 +38,8 @@ AppContext makeAppContext(AuthProvider* auth, TodoProvider* todos, SettingsProvi
         if (PageStack* stack = PageStack::of(context))
             stack->push(new ImmersiveScreen(again(), dayMode));
     };
+    app.toggleTask = [todos](QWidget*, const Todo& todo) { todos->toggle(todo); };
+    app.deleteTask = [todos](QWidget*, const Todo& todo) { todos->deleteTodo(todo.id); };
     return app;
 }
 

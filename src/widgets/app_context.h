@@ -38,6 +38,10 @@ struct AppContext {
                        std::optional<std::int64_t> taskId)>
         share;
     std::function<void(QWidget* context)> openSettings;
+    // Ticks a task off (or on again) and deletes one the way every view does it: the change
+    // shows at once and goes to the service.
+    std::function<void(QWidget* context, const Todo& todo)> toggleTask;
+    std::function<void(QWidget* context, const Todo& todo)> deleteTask;
     // The full-screen timeline that follows the clock, opening on a day or on a week.
     std::function<void(QWidget* context, bool dayMode)> immersive;
 };
