@@ -41,8 +41,24 @@ struct TimePieces {
     std::optional<int> minute;
 };
 
+int digit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'0' && u <= u'9' ? u - u'0' : -1;
+}
+
 TimePieces splitTime(const QString& dueTime)
 {
+    // Planning reads the due time of every task: take "HH:MM" and "HH:MM:..." directly.
+    if (dueTime.size() >= 5 && dueTime[2] == QLatin1Char(':')
+        && (dueTime.size() == 5 || dueTime[5] == QLatin1Char(':'))) {
+        const int h1 = digit(dueTime[0]);
+        const int h2 = digit(dueTime[1]);
+        const int m1 = digit(dueTime[3]);
+        const int m2 = digit(dueTime[4]);
+        if ((h1 | h2 | m1 | m2) >= 0)
+            return {h1 * 10 + h2, m1 * 10 + m2};
+    }
     const qsizetype firstColon = dueTime.indexOf(QLatin1Char(':'));
     if (firstColon < 0)
         return {readInteger(dueTime), std::nullopt};

@@ -1135,7 +1135,7 @@ void WeekGrid::finishBlockDrag()
             laneWidth = block.rect.width();
         }
     }
-    std::optional<Todo> todo = item && item->todo ? item->todo : std::nullopt;
+    std::optional<Todo> todo = item && item->todo ? std::optional<Todo>(*item->todo) : std::nullopt;
     m_press.reset();
     m_body->viewport()->unsetCursor();
     if (!todo || span == start) {
@@ -1149,7 +1149,7 @@ void WeekGrid::finishBlockDrag()
 void WeekGrid::finishChipDrag()
 {
     const PlacedTask* item = itemAt(m_press->item);
-    std::optional<Todo> todo = item && item->todo ? item->todo : std::nullopt;
+    std::optional<Todo> todo = item && item->todo ? std::optional<Todo>(*item->todo) : std::nullopt;
     const std::optional<Hover> hover = m_hover;
     cancelDrag();
     if (!todo || !hover)

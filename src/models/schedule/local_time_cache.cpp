@@ -61,8 +61,9 @@ std::int64_t LocalTimeCache::offsetAt(std::int64_t instant)
 const LocalTimeCache::Day& LocalTimeCache::day(QDate date)
 {
     const auto jd = date.toJulianDay();
-    if (m_lastDay && m_lastJulianDay == jd)
-        return *m_lastDay;
+    Recent& recent = m_recent[static_cast<std::size_t>(jd) % m_recent.size()];
+    if (recent.day && recent.julianDay == jd)
+        return *recent.day;
     auto it = m_days.find(jd);
     if (it == m_days.end()) {
         Day d;
@@ -73,8 +74,7 @@ const LocalTimeCache::Day& LocalTimeCache::day(QDate date)
         d.even = d.offsetAtStart == d.offsetAtEnd && wallMs(date) - d.midnight == d.offsetAtStart;
         it = m_days.emplace(jd, d).first;
     }
-    m_lastJulianDay = jd;
-    m_lastDay = &it->second;
+    recent = {jd, &it->second};
     return it->second;
 }
 

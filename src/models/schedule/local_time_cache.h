@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -50,8 +51,13 @@ private:
 
     std::unordered_map<std::int64_t, Day> m_days;
     std::unordered_map<std::int64_t, std::int64_t> m_midnights;
-    std::int64_t m_lastJulianDay = 0;
-    const Day* m_lastDay = nullptr;
+    // The days asked for most recently, by Julian day modulo their count: planning asks for
+    // the few days of one week over and over, in no order.
+    struct Recent {
+        std::int64_t julianDay = 0;
+        const Day* day = nullptr;
+    };
+    std::array<Recent, 16> m_recent{};
 
     struct Slot {
         std::int64_t instant = 0;

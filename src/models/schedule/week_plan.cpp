@@ -5,7 +5,8 @@
 #include "models/schedule/schedule_internal.h"
 
 #include <algorithm>
-#include <functional>
+#include <limits>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -34,12 +35,21 @@ struct Packing {
     void pack(const std::vector<Key>& keys);
 
 private:
-    void _spread(const std::vector<Key>& keys, std::size_t begin, std::size_t end);
+    // A key with its item index, sorted by value so that comparisons stay in one array.
+    struct Sorted {
+        std::int64_t start = 0;
+        std::int64_t deadline = 0;
+        std::size_t item = 0;
+    };
 
-    // Min-heaps kept as plain vectors, so that clearing them keeps their storage.
-    using Busy = std::pair<std::int64_t, int>; // (lane end, lane)
-    std::vector<Busy> m_busy;
-    std::vector<int> m_free;
+    void _spread(std::size_t begin, std::size_t end);
+    void _grow(std::size_t& leaves);
+
+    std::vector<Sorted> m_sorted;
+    // A tournament tree over the lanes of one cluster, leaves from index leaves on: each node
+    // holds the earliest end of the lanes below it, a lane never taken ending at the minimum.
+    std::vector<std::int64_t> m_ends;
+    std::vector<std::int64_t> m_grown;
 };
 
 void Packing::pack(const std::vector<Key>& keys)
@@ -48,25 +58,28 @@ void Packing::pack(const std::vector<Key>& keys)
     order.resize(n);
     lane.assign(n, 0);
     lanes.assign(n, 1);
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const Key& x = keys[a];
-        const Key& y = keys[b];
+    m_sorted.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_sorted[i] = {keys[i].start, keys[i].deadline, i};
+    // Ties on start and deadline keep input order: the item index decides last.
+    std::sort(m_sorted.begin(), m_sorted.end(), [](const Sorted& x, const Sorted& y) {
         if (x.start != y.start)
             return x.start < y.start;
         if (x.deadline != y.deadline)
             return x.deadline < y.deadline;
-        return a < b;
+        return x.item < y.item;
     });
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = m_sorted[i].item;
 
     std::size_t begin = 0;
     std::int64_t latest = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Key& key = keys[order[i]];
+        const Sorted& key = m_sorted[i];
         if (i == begin) {
             latest = key.deadline;
         } else if (key.start >= latest) {
-            _spread(keys, begin, i);
+            _spread(begin, i);
             begin = i;
             latest = key.deadline;
         } else {
@@ -74,40 +87,51 @@ void Packing::pack(const std::vector<Key>& keys)
         }
     }
     if (begin < n)
-        _spread(keys, begin, n);
+        _spread(begin, n);
 }
 
 // Gives each item of one cluster (sorted by start) the lowest lane whose end is not after
-// its start. Starts only grow, so a lane once free stays free until it is taken again:
-// the free lanes are exactly those popped off the busy heap.
-void Packing::_spread(const std::vector<Key>& keys, std::size_t begin, std::size_t end)
+// its start. The lowest free lane is found by one walk down the tree, left wherever the left
+// half has one; when every lane is busy the tree doubles, its new lanes free.
+void Packing::_spread(std::size_t begin, std::size_t end)
 {
-    const std::greater<> later;
-    m_busy.clear();
-    m_free.clear();
+    constexpr auto never = std::numeric_limits<std::int64_t>::min();
+    std::size_t leaves = 1;
+    while (leaves < std::min<std::size_t>(end - begin, 16))
+        leaves *= 2;
+    m_ends.assign(2 * leaves, never);
     int opened = 0;
     for (std::size_t i = begin; i < end; ++i) {
-        const Key& key = keys[order[i]];
-        while (!m_busy.empty() && m_busy.front().first <= key.start) {
-            std::pop_heap(m_busy.begin(), m_busy.end(), later);
-            m_free.push_back(m_busy.back().second);
-            std::push_heap(m_free.begin(), m_free.end(), later);
-            m_busy.pop_back();
+        const Sorted& key = m_sorted[i];
+        if (m_ends[1] > key.start)
+            _grow(leaves);
+        std::size_t node = 1;
+        while (node < leaves) {
+            node *= 2;
+            if (m_ends[node] > key.start)
+                ++node;
         }
-        int taken = opened;
-        if (m_free.empty()) {
-            ++opened;
-        } else {
-            std::pop_heap(m_free.begin(), m_free.end(), later);
-            taken = m_free.back();
-            m_free.pop_back();
-        }
-        m_busy.emplace_back(key.deadline, taken);
-        std::push_heap(m_busy.begin(), m_busy.end(), later);
-        lane[order[i]] = taken;
+        const int taken = int(node - leaves);
+        m_ends[node] = key.deadline;
+        for (node /= 2; node > 0; node /= 2)
+            m_ends[node] = std::min(m_ends[2 * node], m_ends[2 * node + 1]);
+        opened = std::max(opened, taken + 1);
+        lane[key.item] = taken;
     }
     for (std::size_t i = begin; i < end; ++i)
-        lanes[order[i]] = opened;
+        lanes[m_sorted[i].item] = opened;
+}
+
+// Doubles the lanes of the tree, keeping the ends of the lanes it has.
+void Packing::_grow(std::size_t& leaves)
+{
+    constexpr auto never = std::numeric_limits<std::int64_t>::min();
+    m_grown.assign(4 * leaves, never);
+    std::copy(m_ends.begin() + std::ptrdiff_t(leaves), m_ends.end(), m_grown.begin() + std::ptrdiff_t(2 * leaves));
+    leaves *= 2;
+    for (std::size_t node = leaves - 1; node > 0; --node)
+        m_grown[node] = std::min(m_grown[2 * node], m_grown[2 * node + 1]);
+    m_ends.swap(m_grown);
 }
 
 // An item of a day before it becomes a PlacedTask: its span and where its record is.
@@ -198,6 +222,7 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
     const auto shown = std::size_t(plan.days.size());
     std::vector<std::vector<Entry>> timed(shown);
     std::vector<std::vector<Entry>> allDay(shown);
+    std::vector<qsizetype> undatedAt;
 
     const bool hasNow = now.isValid();
     const auto nowAt = hasNow ? clock.instantOf(now) : 0;
@@ -215,7 +240,7 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
         const Todo& todo = todos[i];
         if (!todo.dueDate || !todo.dueDate->isValid()) {
             if (!todo.completed)
-                plan.undated.append(todo);
+                undatedAt.push_back(i);
             continue;
         }
         const auto dueDay = todo.dueDate->toJulianDay();
@@ -248,10 +273,21 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
         list.push_back({span, i, false, todo.completed});
     }
 
+    plan.undated.reserve(qsizetype(undatedAt.size()));
+    for (const auto i : undatedAt)
+        plan.undated.append(todos[i]);
+
     for (qsizetype e = 0; e < events.size() && count > 0; ++e) {
         const CalendarEvent& event = events[e];
         if (!event.startsAt.isValid() || !event.endsAt.isValid())
             continue;
+        // A floating end days away from the planned ones is left out by its calendar date,
+        // without the exact local conversion; two days cover any clock change.
+        if (event.endsAt.timeSpec() == Qt::LocalTime) {
+            const auto endDay = event.endsAt.date().toJulianDay();
+            if (endDay < firstJulianDay - 2 || endDay > firstJulianDay + count + 1)
+                continue;
+        }
         const auto endAt = clock.instantOf(event.endsAt);
         if (endAt < bounds.front() || endAt >= bounds.back())
             continue;
@@ -269,12 +305,24 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
         list.push_back({span, e, true, false});
     }
 
+    // Placed items point into copies of the two lists, which share their storage with the
+    // caller's: no record is copied, and none can dangle when the caller's list changes.
+    std::shared_ptr<const QList<Todo>> todoOwner;
+    std::shared_ptr<const QList<CalendarEvent>> eventOwner;
+    const auto sharedTodo = [&](qsizetype index) {
+        if (!todoOwner)
+            todoOwner = std::make_shared<const QList<Todo>>(todos);
+        return SharedRecord<Todo>::inList(todoOwner, index);
+    };
     const auto makeItem = [&](QList<PlacedTask>& into, const Entry& entry) -> PlacedTask& {
         PlacedTask& item = into.emplaceBack();
-        if (entry.event)
-            item.event.emplace(events[entry.source]);
-        else
-            item.todo.emplace(todos[entry.source]);
+        if (entry.event) {
+            if (!eventOwner)
+                eventOwner = std::make_shared<const QList<CalendarEvent>>(events);
+            item.event = SharedRecord<CalendarEvent>::inList(eventOwner, entry.source);
+        } else {
+            item.todo = sharedTodo(entry.source);
+        }
         item.window = windowOf(entry.span, clock);
         return item;
     };
@@ -317,7 +365,7 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
 
     if (running) {
         if (running->day < 0)
-            plan.now = PlacedTask{todos[running->todo], std::nullopt, windowOf(running->span, clock), 0, 1};
+            plan.now = PlacedTask{sharedTodo(running->todo), {}, windowOf(running->span, clock), 0, 1};
         plan.alsoNow = runningCount - 1;
     }
     return plan;

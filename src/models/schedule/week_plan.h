@@ -4,6 +4,7 @@
 
 #include "models/calendar_event.h"
 #include "models/schedule/task_window.h"
+#include "models/shared_record.h"
 #include "models/todo.h"
 
 #include <QDateTime>
@@ -14,11 +15,12 @@
 namespace orvel {
 
 // One task or one event placed on a day, over its window. Exactly one of todo and event is
-// set. lane and lanes are its position within its overlap cluster: it takes the width of one
-// lane out of lanes.
+// set; both share the record of the list the plan was made from rather than copy it. lane
+// and lanes are its position within its overlap cluster: it takes the width of one lane out
+// of lanes.
 struct PlacedTask {
-    std::optional<Todo> todo;
-    std::optional<CalendarEvent> event;
+    SharedRecord<Todo> todo;
+    SharedRecord<CalendarEvent> event;
     TaskWindow window;
     int lane = 0;
     int lanes = 1;

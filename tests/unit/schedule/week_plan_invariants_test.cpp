@@ -86,7 +86,7 @@ TEST(BuildWeek, RandomPlansKeepTheirInvariants)
             const QDate date = day.date.date();
             EXPECT_EQ(day.date.time(), QTime(0, 0));
             for (const PlacedTask& item : day.allDay) {
-                ASSERT_TRUE(item.todo.has_value());
+                ASSERT_TRUE(item.todo);
                 EXPECT_TRUE(item.window.timeAssumed);
                 EXPECT_EQ(item.todo->dueDate, date);
                 ++placedTasks;
@@ -94,7 +94,7 @@ TEST(BuildWeek, RandomPlansKeepTheirInvariants)
             const auto& timed = day.timed;
             for (qsizetype i = 0; i < timed.size(); ++i) {
                 const PlacedTask& item = timed[i];
-                EXPECT_NE(item.todo.has_value(), item.event.has_value());
+                EXPECT_NE(bool(item.todo), bool(item.event));
                 // Every timed item lies on the day of its deadline.
                 EXPECT_EQ(item.window.deadline.toLocalTime().date(), date);
                 EXPECT_GE(item.lane, 0);

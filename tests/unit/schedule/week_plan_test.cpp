@@ -4,8 +4,14 @@
 
 #include "schedule_fixtures.h"
 
+#include "models/schedule/local_time_cache.h"
+
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
+#include <algorithm>
+#include <random>
 #include <vector>
 
 using namespace orvel;
@@ -178,7 +184,7 @@ TEST(BuildWeek, EventLandsOnTheDayItsEndFallsOn)
             ASSERT_EQ(timed.size(), 1);
             const PlacedTask& item = timed[0];
             EXPECT_EQ(item.event, c.event);
-            EXPECT_FALSE(item.todo.has_value());
+            EXPECT_FALSE(item.todo);
             EXPECT_EQ(item.window.start, c.event.startsAt);
             EXPECT_EQ(item.window.deadline, c.event.endsAt);
             EXPECT_EQ(item.window.deadline.timeSpec(), Qt::LocalTime);
@@ -203,7 +209,7 @@ TEST(BuildWeek, NowIsTheRunningItemThatEndsFirst)
     };
     const WeekPlan plan = buildWeek(todos, week, events, noon, 7, true);
     ASSERT_TRUE(plan.now.has_value());
-    ASSERT_TRUE(plan.now->todo.has_value());
+    ASSERT_TRUE(plan.now->todo);
     EXPECT_EQ(plan.now->todo->id, 2);
     EXPECT_EQ(plan.alsoNow, 4);
     // It is the very item that Wednesday shows, lanes included.
@@ -301,6 +307,112 @@ TEST(PackDay, SharesLanesWithinOverlapClusters)
             EXPECT_EQ(packed[qsizetype(k)].lanes, c.packed[k].lanes);
         }
     }
+}
+
+TEST(PackDay, WideClustersTakeTheLowestFreeLane)
+{
+    // Clusters many lanes wide, checked against the rule applied naively: in packed order,
+    // each item takes the lowest lane whose last item ended by its start.
+    std::mt19937 rng(7);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    for (const int count : {40, 300}) {
+        QList<PlacedTask> items;
+        for (int i = 0; i < count; ++i) {
+            const QDateTime start = at(2025, 6, 4, 6).addSecs(pick(0, count / 2) * 300);
+            items.append(placed(i, start, start.addSecs(pick(1, 24) * 600)));
+        }
+        const QList<PlacedTask> packed = packDay(items);
+        ASSERT_EQ(packed.size(), items.size());
+        std::vector<QDateTime> laneEnds;
+        QDateTime clusterEnd;
+        qsizetype clusterBegin = 0;
+        int widest = 0;
+        const auto closeCluster = [&](qsizetype end) {
+            for (qsizetype k = clusterBegin; k < end; ++k)
+                EXPECT_EQ(packed[k].lanes, int(laneEnds.size())) << "item " << packed[k].todo->id;
+            widest = std::max(widest, int(laneEnds.size()));
+        };
+        for (qsizetype k = 0; k < packed.size(); ++k) {
+            const TaskWindow& w = packed[k].window;
+            if (k > 0) {
+                ASSERT_LE(packed[k - 1].window.start, w.start);
+                if (w.start >= clusterEnd) {
+                    closeCluster(k);
+                    laneEnds.clear();
+                    clusterBegin = k;
+                }
+            }
+            clusterEnd = k == clusterBegin ? w.deadline : std::max(clusterEnd, w.deadline);
+            std::size_t lane = 0;
+            while (lane < laneEnds.size() && laneEnds[lane] > w.start)
+                ++lane;
+            if (lane == laneEnds.size())
+                laneEnds.push_back(w.deadline);
+            else
+                laneEnds[lane] = w.deadline;
+            EXPECT_EQ(packed[k].lane, int(lane)) << "item " << packed[k].todo->id;
+        }
+        closeCluster(packed.size());
+        EXPECT_GT(widest, 16) << "the cases must be wider than the packing starts";
+    }
+}
+
+TEST(BuildWeek, PlacedRecordsOutliveTheListsTheyCameFrom)
+{
+    WeekPlan plan;
+    {
+        QList<Todo> todos{task(1, wed, QStringLiteral("10:00"), 60), task(2, std::nullopt)};
+        const QList<CalendarEvent> events{event(QStringLiteral("Standup"), at(2025, 6, 4, 9), at(2025, 6, 4, 9, 15))};
+        plan = buildWeek(todos, week, events, noon, 7, true);
+        // The caller changes its list afterwards: the plan keeps what it was made from.
+        todos[0].title = QStringLiteral("renamed");
+        todos.clear();
+    }
+    const DayPlan& wednesday = plan.days[2];
+    ASSERT_EQ(wednesday.timed.size(), 2);
+    EXPECT_EQ(wednesday.timed[0].event->summary, QStringLiteral("Standup"));
+    EXPECT_EQ(wednesday.timed[1].todo->title, QStringLiteral("task 1"));
+    ASSERT_EQ(plan.undated.size(), 1);
+    EXPECT_EQ(plan.undated[0].id, 2);
+}
+
+TEST(BuildWeek, PlansCompareByContentNotByWhereRecordsLive)
+{
+    const QList<Todo> todos{task(1, wed, QStringLiteral("10:00"), 60), task(2, thu)};
+    const QList<CalendarEvent> events{event(QStringLiteral("Standup"), at(2025, 6, 4, 9), at(2025, 6, 4, 9, 15))};
+    QList<Todo> copy = todos;
+    copy.detach();
+    const WeekPlan plan = buildWeek(todos, week, events, noon, 7, true);
+    EXPECT_EQ(plan, buildWeek(copy, week, QList<CalendarEvent>(events.begin(), events.end()), noon, 7, true));
+
+    copy[1].title = QStringLiteral("renamed");
+    EXPECT_NE(plan, buildWeek(copy, week, events, noon, 7, true));
+    PlacedTask alone = plan.days[3].allDay[0];
+    alone.todo = todos[1];
+    EXPECT_EQ(alone, plan.days[3].allDay[0]);
+    alone.todo = {};
+    EXPECT_NE(alone, plan.days[3].allDay[0]);
+}
+
+TEST(BuildWeek, FloatingEventsNearTheWeekEdgesLandByTheirEnd)
+{
+    // Floating events far off are left out by their date alone; those around the edges
+    // still go through the exact conversion.
+    const QList<CalendarEvent> events{
+        event(QStringLiteral("before"), at(2025, 6, 1, 23, 0), at(2025, 6, 1, 23, 59)),
+        event(QStringLiteral("into monday"), at(2025, 6, 1, 23, 30), at(2025, 6, 2, 0, 30)),
+        event(QStringLiteral("sunday night"), at(2025, 6, 8, 23, 0), at(2025, 6, 8, 23, 59)),
+        event(QStringLiteral("after"), at(2025, 6, 8, 23, 30), at(2025, 6, 9, 0, 0)),
+        event(QStringLiteral("far"), at(2025, 7, 1, 9, 0), at(2025, 7, 1, 10, 0)),
+    };
+    const WeekPlan plan = buildWeek({}, week, events, noon, 7, true);
+    QStringList placedSummaries;
+    for (const DayPlan& day : plan.days)
+        for (const PlacedTask& item : day.timed)
+            placedSummaries << LocalTimeCache::localDate(day.date).toString(Qt::ISODate) + QLatin1Char(' ')
+                                   + item.event->summary;
+    EXPECT_EQ(placedSummaries, (QStringList{QStringLiteral("2025-06-02 into monday"),
+                                            QStringLiteral("2025-06-08 sunday night")}));
 }
 
 TEST(BuildWeek, DaysStartAtLocalMidnightAcrossClockChanges)
