@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "app/background_refresh.h"
+#include "app/object_count_probe.h"
 #include "app/orvel_app.h"
 #include "app/startup.h"
 #include "app/window_placement.h"
@@ -53,7 +54,9 @@ int main(int argc, char** argv)
         break;
     }
 
+    installObjectCountProbe();
     QApplication app(argc, argv);
+    startObjectCountReport();
     setApplicationNames();
     if (refuseUnusableBase())
         return 1;

@@ -122,7 +122,9 @@ TimerPollClock::TimerPollClock(QObject* parent)
 
 void TimerPollClock::start(int periodMs)
 {
-    m_timer->start(periodMs);
+    // Long test runs poll faster than any user would be served: ORVEL_POLL_INTERVAL_MS.
+    static const int testPeriodMs = qEnvironmentVariableIntValue("ORVEL_POLL_INTERVAL_MS");
+    m_timer->start(testPeriodMs > 0 ? testPeriodMs : periodMs);
 }
 
 void TimerPollClock::stop()
