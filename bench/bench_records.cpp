@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 // Decoding a task list answer of 10,000 tasks (every key, two reminders each) into Todo
 // records, against the same text through the bare JSON parser as the floor.
+#include "models/json_read.h"
 #include "models/todo.h"
 
 #include <benchmark/benchmark.h>
@@ -92,7 +93,9 @@ QList<Todo> decodeAll(const boost::json::value& value)
 void decodeTodos(benchmark::State& state)
 {
     for (auto _ : state) {
-        const boost::json::value value = boost::json::parse(answer());
+        // As the API client reads an answer.
+        boost::system::error_code error;
+        const boost::json::value value = parseAnswer(answer(), error);
         QList<Todo> todos = decodeAll(value);
         benchmark::DoNotOptimize(todos);
     }

@@ -4,6 +4,9 @@
 
 #include "models/iso_time.h"
 
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/parse.hpp>
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -98,6 +101,12 @@ std::string excerpt(const boost::json::string& text)
 }
 
 } // namespace
+
+boost::json::value parseAnswer(std::string_view text, boost::system::error_code& error)
+{
+    return boost::json::parse(boost::json::string_view(text.data(), text.size()), error,
+                              boost::json::make_shared_resource<boost::json::monotonic_resource>());
+}
 
 RecordReader::RecordReader(const boost::json::value& json, const char* record)
     : m_object(json.if_object())

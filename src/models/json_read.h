@@ -5,6 +5,7 @@
 #include "models/record_error.h"
 
 #include <boost/json/array.hpp>
+#include <boost/system/error_code.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
@@ -19,6 +20,11 @@
 #include <string_view>
 
 namespace orvel {
+
+// Parses a whole answer of the service. The value keeps all its parts in one arena that it
+// owns (and that its copies share), so a list of thousands of records is read and dropped
+// with a few allocations instead of one per text, list and object.
+[[nodiscard]] boost::json::value parseAnswer(std::string_view text, boost::system::error_code& error);
 
 // Reads the keys of one record object, so that every record applies the same rules:
 // a required key must hold a value of its type; an optional key may be missing or null

@@ -4,14 +4,48 @@
 
 #include "models/json_read.h"
 
+#include <array>
+#include <cstdlib>
+#include <string>
+
 namespace orvel {
+
+namespace {
+
+// The local form of a moment costs a call into the C library's time zone code; the reminders
+// of one task list repeat their moments a great deal (the same times on the same days), so
+// each thread keeps its last conversions, forgotten when TZ changes.
+QDateTime localMoment(const QDateTime& moment)
+{
+    struct Slot {
+        qint64 instant = 0;
+        QDateTime local;
+    };
+    thread_local std::array<Slot, 4096> slots;
+    thread_local std::string zone;
+    if (moment.timeSpec() == Qt::LocalTime)
+        return moment;
+    const char* tz = std::getenv("TZ");
+    if (zone != (tz ? tz : "")) {
+        zone = tz ? tz : "";
+        slots.fill(Slot{});
+    }
+    const qint64 instant = moment.toMSecsSinceEpoch();
+    const auto minute = static_cast<quint64>(instant / 60'000);
+    Slot& slot = slots[static_cast<std::size_t>((minute * 0x9E3779B97F4A7C15ULL) >> 52)];
+    if (slot.instant != instant || !slot.local.isValid())
+        slot = {instant, moment.toLocalTime()};
+    return slot.local;
+}
+
+} // namespace
 
 Reminder Reminder::fromJson(const boost::json::value& json)
 {
     const RecordReader reader(json, "Reminder");
     Reminder reminder;
     reminder.id = reader.requiredInt64("id");
-    reminder.remindAt = reader.requiredDateTime("remind_at").toLocalTime();
+    reminder.remindAt = localMoment(reader.requiredDateTime("remind_at"));
     return reminder;
 }
 

@@ -3,6 +3,7 @@
 #include "services/api_client.h"
 
 #include "config/app_config.h"
+#include "models/json_read.h"
 #include "platform/secure_store.h"
 #include "services/api_exception.h"
 #include "services/network_error.h"
@@ -94,7 +95,7 @@ boost::json::value parseBody(const ApiClient::Response& response)
         return nullptr;
     const QByteArray utf8 = text.toUtf8();
     boost::system::error_code error;
-    boost::json::value value = boost::json::parse(boost::json::string_view(utf8.constData(), utf8.size()), error);
+    boost::json::value value = parseAnswer(std::string_view(utf8.constData(), std::size_t(utf8.size())), error);
     if (error)
         throw NetworkError(QStringLiteral("The answer (HTTP %1) is not JSON: %2")
                                .arg(response.status)
