@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, configures, builds and runs every test.
+# The one test command: installs what is missing, configures, builds and runs every test, then
+# builds and runs every test program again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# ORVEL_TEST_PRESET picks another preset for the first pass; ORVEL_SANITIZE_RUN=0 skips the second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -7,3 +9,9 @@ preset="${ORVEL_TEST_PRESET:-ci}"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset"
+
+if [ "${ORVEL_SANITIZE_RUN:-1}" != 0 ] && [ "$preset" != sanitize ]; then
+  cmake --preset sanitize >/dev/null
+  cmake --build --preset sanitize
+  ctest --preset sanitize
+fi
