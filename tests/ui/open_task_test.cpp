@@ -7,6 +7,7 @@
 #include "theme/palette_context.h"
 #include "ui/toast.h"
 #include "widgets/task_detail.h"
+#include "widgets/todo_list_view.h"
 
 #include <QMainWindow>
 #include <QTest>
