@@ -23,6 +23,7 @@
 #include "widgets/group_sheet.h"
 #include "widgets/invitation_card.h"
 #include "widgets/new_group_dialog.h"
+#include "widgets/search_bar.h"
 #include "widgets/shared_banner.h"
 #include "widgets/todo_list_delegate.h"
 #include "widgets/side_panel.h"
@@ -512,6 +513,7 @@ void TodoListScreen::applyLayout()
     if (m_drawer && wide)
         m_drawer->dismiss();
     (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_viewBar);
+    (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_plannerSearch);
     (wide ? m_wideListPage : m_narrowListPage)->layout()->addWidget(m_list);
     m_layouts->setCurrentWidget(wide ? m_widePage : m_narrow);
     // The form not shown asks for no room: the narrow one fits a window far narrower than the
@@ -660,6 +662,7 @@ void TodoListScreen::refresh()
         m_narrowBody->setCurrentWidget(page);
     }
     refreshDetail();
+    refreshPlannerSearch();
 
     // Start-up: the first finished load, then the first frame that shows it.
     if (!m_loaded) {
