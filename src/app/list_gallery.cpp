@@ -4,6 +4,7 @@
 #include "app/gallery.h"
 #include "app/screen_galleries.h"
 #include "screens/todo_list_screen.h"
+#include "widgets/search_bar.h"
 #include "ui/menu.h"
 #include "widgets/todo_list_view.h"
 
@@ -132,6 +133,10 @@ void addListPages(Gallery& gallery)
     gallery.addPage(QStringLiteral("list-undo-done"), listPage({}, [](TodoListScreen& screen, QMainWindow&) {
                         if (const std::optional<Todo> todo = listedTask(screen, 101))
                             Q_EMIT screen.list()->toggleRequested(*todo);
+                    }));
+    gallery.addPage(QStringLiteral("list-search"), listPage({}, [](TodoListScreen& screen, QMainWindow&) {
+                        screen.openSearch();
+                        screen.searchBar()->setQuery(QStringLiteral("the"));
                     }));
     gallery.addPage(QStringLiteral("list-week"), listPage({}, [](TodoListScreen& screen, QMainWindow&) {
                         screen.setViewOverride(ViewChoice::week);
