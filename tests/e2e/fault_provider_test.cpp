@@ -14,6 +14,7 @@
 #include "support/server_fixture.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -365,5 +366,72 @@ INSTANTIATE_TEST_SUITE_P(EveryOperation, FaultScenario,
                                                               Op::reschedule, Op::attach, Op::share, Op::signOut),
                                             ::testing::ValuesIn(kFaults)),
                          caseName);
+
+} // namespace
+
+namespace {
+
+// One request in three harmed at random (a fixed seed) while a user adds, ticks, edits and
+// deletes: every operation ends in time with success or a known text, and once the service
+// answers again one load shows exactly what the service holds.
+TEST(FaultChaos, TheStoreSettlesOnWhatTheServiceHolds)
+{
+    ServerFixture server;
+    if (!server.available()) {
+        GTEST_SKIP() << server.error().toStdString();
+    }
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    FaultProxy proxy(server.baseUrl());
+    AppState app(proxy.baseUrl(), kNow);
+    awaitTask(app.auth.registerUser(QStringLiteral("max@example.com"), QStringLiteral("max"), QStringLiteral("Max"),
+                                    kPassword));
+    AppConfig::setRequestTimeout(kStallTimeout);
+    const auto restore = qScopeGuard([] { AppConfig::setRequestTimeout(0ms); });
+    proxy.atRandom(17, 0.35,
+                   {Fault::of(Fault::Kind::refuse), Fault::of(Fault::Kind::resetMidBody),
+                    Fault::of(Fault::Kind::dropAnswer), Fault::of(Fault::Kind::stallBeforeHeaders),
+                    Fault::of(Fault::Kind::truncate), Fault::of(Fault::Kind::garble), Fault::html(502),
+                    Fault::json(503, R"({"detail":"Back in five minutes."})"), Fault::of(Fault::Kind::slow)});
+    const QStringList known{networkFailureText, kTimedOut, QStringLiteral("Back in five minutes.")};
+    auto check = [&](std::exception_ptr failure) {
+        if (failure) {
+            EXPECT_TRUE(known.contains(failureMessage(failure))) << failureMessage(failure).toStdString();
+        }
+    };
+    auto run = [&](auto&& call) {
+        try {
+            awaitTask(std::move(call), 20s);
+        } catch (...) {
+            check(std::current_exception());
+        }
+    };
+
+    for (int round = 0; round < 8; ++round) {
+        NewTodo todo;
+        todo.title = QStringLiteral("Chore %1").arg(round);
+        run(app.todos.addTodo(todo));
+        run(app.todos.load());
+        if (app.todos.error()) {
+            EXPECT_TRUE(known.contains(*app.todos.error())) << app.todos.error()->toStdString();
+        }
+        const QList<Todo> shown = app.todos.todos();
+        if (shown.isEmpty())
+            continue;
+        run(app.todos.toggle(shown.front()));
+        TodoChanges rename;
+        rename.title = QStringLiteral("Chore %1, renamed").arg(round);
+        run(app.todos.editTodo(shown.back().id, rename));
+        if (round % 3 == 2)
+            run(app.todos.deleteTodo(shown.front().id));
+    }
+
+    proxy.clear();
+    AppConfig::setRequestTimeout(kNormalTimeout);
+    awaitTask(app.todos.load());
+    ASSERT_EQ(app.todos.error(), std::nullopt);
+    EXPECT_EQ(app.todos.todos(), awaitTask(TodoService(app.api).fetchTodos()));
+    // Each creation went out once, whatever happened to it.
+    EXPECT_EQ(proxy.count("POST", QStringLiteral("/api/todos/")), 8);
+}
 
 } // namespace
