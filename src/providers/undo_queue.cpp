@@ -171,6 +171,15 @@ QCoro::Task<> UndoQueue::sendToggle(Todo todo)
     if (!self) {
         co_return;
     }
+    // A refused tick-off has put the task back already: there is nothing left to undo.
+    if (m_pending && m_pending->kind == Kind::markedDone && m_pending->todo.id == id) {
+        const std::optional<Todo> current = listed(m_todos, id);
+        if (!current || !current->completed) {
+            m_pending.reset();
+            m_timer->stop();
+            Q_EMIT pendingChanged();
+        }
+    }
     if (--m_toggling[id] > 0) {
         co_return;
     }

@@ -163,15 +163,25 @@ TEST_P(UndoOnTheList, CtrlZUndoesTheLastStepButATextFieldKeepsItForItsText)
     EXPECT_EQ(toast(), nullptr);
 
     // A tick-off: Space, its toast, Ctrl+Z ticks it back on through the service.
+    const auto answerTick = [this](bool done) {
+        session->http.answer("PATCH", QStringLiteral("/todos/101/"),
+                             QStringLiteral(R"({"id":101,"title":"Send the quarterly report","completed":%1,)"
+                                            R"("access":"owner"})")
+                                 .arg(done ? QStringLiteral("true") : QStringLiteral("false"))
+                                 .toUtf8());
+    };
+    answerTick(true);
     screen->list()->setCurrentTaskId(101);
     QTest::keyClick(screen->list(), Qt::Key_Space);
     EXPECT_TRUE(stored(101).completed);
     ASSERT_NE(toast(), nullptr);
     EXPECT_EQ(toast()->text(), QStringLiteral("Marked done"));
     settle();
+    answerTick(false);
     QTest::keyClick(screen->list(), Qt::Key_Z, Qt::ControlModifier);
     settle();
     EXPECT_FALSE(stored(101).completed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changesSent().size() == 2; }, 2000));
     EXPECT_EQ(changesSent(), (QStringList{QStringLiteral("PATCH /todos/101/"), QStringLiteral("PATCH /todos/101/")}));
     EXPECT_EQ(session->http.bodies().constLast(), QByteArrayLiteral(R"({"completed":false})"));
 }
@@ -199,8 +209,9 @@ TEST_P(UndoOnTheList, TheToastGoingSendsTheDeleteOnce)
         settle();
         EXPECT_EQ(changesSent(), QStringList{QStringLiteral("DELETE /todos/%1/").arg(id)});
         EXPECT_FALSE(rows().contains(id));
-        if (goes == Goes::anotherDelete)
+        if (goes == Goes::anotherDelete) {
             EXPECT_TRUE(queue().undo()) << "the newer deletion is still held";
+        }
     }
 }
 

@@ -284,6 +284,19 @@ TEST(UndoQueue, UndoingATickOffTicksTheTaskBackOn)
     EXPECT_EQ(f.queue.pending()->todo.id, 4);
 }
 
+TEST(UndoQueue, ARefusedTickOffLeavesNothingToUndo)
+{
+    Fixture f;
+    f.peer.enqueue("/api/todos/1/", CannedResponse::json(403, R"({"detail":"Not yours."})"));
+    QSignalSpy changed(&f.queue, &UndoQueue::pendingChanged);
+    ASSERT_TRUE(f.queue.toggle(f.listed(1)));
+    ASSERT_TRUE(changed.wait(5000));
+
+    EXPECT_FALSE(f.listed(1).completed);
+    EXPECT_FALSE(f.queue.pending().has_value());
+    EXPECT_EQ(f.sent("PATCH").size(), 1);
+}
+
 TEST(UndoQueue, UndoWhileTheTickIsUnderWayWaitsForItsAnswer)
 {
     Fixture f;
