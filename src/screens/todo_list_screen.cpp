@@ -24,6 +24,7 @@
 #include "widgets/group_sheet.h"
 #include "widgets/invitation_card.h"
 #include "widgets/new_group_dialog.h"
+#include "widgets/search_bar.h"
 #include "widgets/shared_banner.h"
 #include "widgets/todo_list_delegate.h"
 #include "widgets/side_panel.h"
@@ -526,6 +527,7 @@ void TodoListScreen::applyLayout()
     if (m_drawer && wide)
         m_drawer->dismiss();
     (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_viewBar);
+    (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_plannerSearch);
     (wide ? m_wideListPage : m_narrowListPage)->layout()->addWidget(m_list);
     m_layouts->setCurrentWidget(wide ? m_widePage : m_narrow);
     // The form not shown asks for no room: the narrow one fits a window far narrower than the
@@ -674,6 +676,7 @@ void TodoListScreen::refresh()
         m_narrowBody->setCurrentWidget(page);
     }
     refreshDetail();
+    refreshPlannerSearch();
 
     // Start-up: the first finished load, then the first frame that shows it.
     if (!m_loaded) {
@@ -685,6 +688,7 @@ void TodoListScreen::refresh()
             update();
         }
     }
+    openWhenLoaded();
 }
 
 void TodoListScreen::refreshInvitations()
@@ -749,6 +753,29 @@ void TodoListScreen::selectTask(std::optional<std::int64_t> id)
     if (id)
         m_list->setCurrentTaskId(id);
     refreshDetail();
+}
+
+void TodoListScreen::openTask(std::int64_t id)
+{
+    m_openWhenLoaded = id;
+    openWhenLoaded();
+}
+
+void TodoListScreen::openWhenLoaded()
+{
+    // A failed load keeps the request for the next one.
+    if (!m_openWhenLoaded || !m_loaded || !m_app.todos || m_app.todos->loading() || m_app.todos->error())
+        return;
+    const std::int64_t id = *m_openWhenLoaded;
+    m_openWhenLoaded.reset();
+    for (const Todo& todo : m_app.todos->todos()) {
+        if (todo.id == id) {
+            _show(todo, m_wide);
+            return;
+        }
+    }
+    Toast::dismissCurrent(this);
+    Toast::show(this, QStringLiteral("This task is no longer available."));
 }
 
 void TodoListScreen::_show(const Todo& todo, bool wide)
