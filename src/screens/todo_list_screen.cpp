@@ -24,6 +24,7 @@
 #include "widgets/invitation_card.h"
 #include "widgets/new_group_dialog.h"
 #include "widgets/offline_band.h"
+#include "widgets/quick_add_field.h"
 #include "widgets/shared_banner.h"
 #include "widgets/todo_list_delegate.h"
 #include "widgets/side_panel.h"
