@@ -189,8 +189,8 @@ TEST_P(OfflineList, AStartWithoutTheServiceShowsTheKeptListAndRefusesChangesWith
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, OfflineList, ::testing::Values(420, 1280),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param < TodoListScreen::wideFrom ? "narrow" : "wide";
+                         [](const ::testing::TestParamInfo<int>& layout) {
+                             return layout.param < TodoListScreen::wideFrom ? "narrow" : "wide";
                          });
 
 TEST(OfflineDetail, TheDetailsActionsAreGreyedOutAndSayWhy)
