@@ -4,6 +4,7 @@
 // fresh view plus one full paint of a 1280x800 viewport, then one page of scrolling, then a
 // poll that changes one task. Offscreen; run with TZ set and --benchmark_repetitions for medians.
 
+#include "models/task_search.h"
 #include "theme/palette_context.h"
 #include "theme/typography.h"
 #include "widgets/todo_list_delegate.h"
@@ -203,6 +204,35 @@ void BM_PollAddsOneTask(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PollAddsOneTask)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the search over 10,000 tasks, as the list screen runs it: the filter over
+// the folded texts, the view set to what matched (rows leave and come back as the query
+// alternates between a short and a longer one), and the frame with the matches marked in the
+// rows drawn.
+void BM_SearchKeystroke(benchmark::State& state, const char* shorter, const char* longer)
+{
+    auto view = makeView();
+    const QList<Todo> todos = makeTodos(10'000);
+    const TaskSearch search(todos);
+    view->setTodos(todos);
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    paint(*view, image);
+    settle(*view);
+    const QString queries[] = {QString::fromUtf8(shorter), QString::fromUtf8(longer)};
+    int turn = 0;
+    for (auto _ : state) {
+        const QString& query = queries[turn++ % 2];
+        QList<Todo> shown;
+        for (const qsizetype index : search.matching(query))
+            shown.append(todos[index]);
+        view->setSearchQuery(query);
+        view->setTodos(shown);
+        paint(*view, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK_CAPTURE(BM_SearchKeystroke, every_task, "t", "ta")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKeystroke, narrowing, "kitchen", "task 12")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
 using namespace orvel;
 
 namespace {
@@ -46,14 +48,20 @@ void BM_BuildIndex(benchmark::State& state)
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 
-// Each step types one more letter of the query, as a keystroke does.
+// Each step types one more letter of the query, as a keystroke does: the filter, then the
+// marks of the dozen rows a window shows.
 void BM_Keystroke(benchmark::State& state, const char* query)
 {
-    const TaskSearch search(tasks());
+    const QList<Todo> list = tasks();
+    const TaskSearch search(list);
     const QString typed = QString::fromUtf8(query);
     qsizetype length = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(search.find(typed.left(length)));
+        const QString prefix = typed.left(length);
+        const QList<qsizetype> found = search.matching(prefix);
+        for (qsizetype i = 0; i < std::min<qsizetype>(found.size(), 12); ++i)
+            benchmark::DoNotOptimize(TaskSearch::marks(prefix, list[found[i]]));
+        benchmark::DoNotOptimize(found);
         length = length % typed.size() + 1;
     }
 }
@@ -61,6 +69,15 @@ BENCHMARK_CAPTURE(BM_Keystroke, few_matches, "dentist")->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(BM_Keystroke, every_task, "the")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Keystroke, accents_two_words, "cafe burgeramt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Keystroke, nothing, "zzzz")->Unit(benchmark::kMillisecond);
+
+// The marks of every matching task at once, as the list did before it marked only the rows shown.
+void BM_FindWithEveryRange(benchmark::State& state)
+{
+    const TaskSearch search(tasks());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(search.find(QStringLiteral("the")));
+}
+BENCHMARK(BM_FindWithEveryRange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "app/screen_galleries.h"
 #include "platform/task_cache.h"
 #include "screens/todo_list_screen.h"
+#include "widgets/search_bar.h"
 #include "ui/menu.h"
 #include "widgets/todo_list_view.h"
 
@@ -143,6 +144,10 @@ void addListPages(Gallery& gallery)
     gallery.addPage(QStringLiteral("list-detail"), listPage({}, [](TodoListScreen& screen, QMainWindow&) {
                         if (screen.isWide())
                             screen.selectTask(101);
+                    }));
+    gallery.addPage(QStringLiteral("list-search"), listPage({}, [](TodoListScreen& screen, QMainWindow&) {
+                        screen.openSearch();
+                        screen.searchBar()->setQuery(QStringLiteral("the"));
                     }));
     gallery.addPage(QStringLiteral("list-week"), listPage({}, [](TodoListScreen& screen, QMainWindow&) {
                         screen.setViewOverride(ViewChoice::week);

@@ -349,8 +349,8 @@ QCoro::Task<int> runCli(CliArgs args, SecureStore& store, CliIo io)
         io.err(QStringLiteral("orvel-cli: %1\n").arg(error.message()));
         co_return kCliUsage;
     } catch (...) {
-        // No connection, a broken one, or an answer that cannot be read.
-        io.err(QStringLiteral("orvel-cli: %1\n").arg(networkFailureText));
+        // No connection, a broken one, a silent service, or an answer that cannot be read.
+        io.err(QStringLiteral("orvel-cli: %1\n").arg(failureMessage(std::current_exception())));
         co_return kCliRefused;
     }
 }

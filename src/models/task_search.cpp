@@ -122,7 +122,11 @@ TaskSearch::TaskSearch(const QList<Todo>& todos)
     }
 }
 
-QList<TaskMatch> TaskSearch::find(const QString& query) const
+namespace {
+
+// The distinct folded words of a query, at most 32: a mask of found words per task holds 32,
+// and more words than that add nothing a person types.
+QStringList foldedWords(const QString& query)
 {
     QStringList words;
     for (const QString& word : query.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -130,9 +134,67 @@ QList<TaskMatch> TaskSearch::find(const QString& query) const
         if (!folded.isEmpty() && !words.contains(folded))
             words.append(folded);
     }
-    // A mask of found words per task holds 32; more words than that add nothing a person types.
     if (words.size() > 32)
         words.resize(32);
+    return words;
+}
+
+std::uint32_t allWords(const QStringList& words)
+{
+    return words.size() == 32 ? ~0U : (1U << words.size()) - 1;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> TaskSearch::scan(const QStringList& words,
+                                            std::vector<std::vector<qsizetype>>* hits) const
+{
+    // One scan per word; hits come in text order, so the task of each is found by walking.
+    std::vector<std::uint32_t> seen(static_cast<std::size_t>(m_entries.size()), 0);
+    if (hits)
+        hits->assign(static_cast<std::size_t>(words.size()), {});
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        const QString& word = words[w];
+        qsizetype task = 0;
+        for (qsizetype at = m_text.indexOf(word); at >= 0; at = m_text.indexOf(word, at + word.size())) {
+            while (m_entries[task].end <= at)
+                ++task;
+            seen[static_cast<std::size_t>(task)] |= 1U << w;
+            if (hits)
+                (*hits)[static_cast<std::size_t>(w)].push_back(at);
+        }
+    }
+    return seen;
+}
+
+QList<qsizetype> TaskSearch::matching(const QString& query) const
+{
+    const QStringList words = foldedWords(query);
+    QList<qsizetype> found;
+    if (words.isEmpty()) {
+        found.reserve(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            found.append(i);
+        return found;
+    }
+    const std::vector<std::uint32_t> seen = scan(words, nullptr);
+    const std::uint32_t all = allWords(words);
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (seen[static_cast<std::size_t>(i)] == all)
+            found.append(i);
+    }
+    return found;
+}
+
+TaskMatch TaskSearch::marks(const QString& query, const Todo& todo)
+{
+    const QList<TaskMatch> found = TaskSearch({todo}).find(query);
+    return found.isEmpty() ? TaskMatch{0, todo.id, {}, {}, {}} : found.front();
+}
+
+QList<TaskMatch> TaskSearch::find(const QString& query) const
+{
+    const QStringList words = foldedWords(query);
     QList<TaskMatch> matches;
     if (words.isEmpty()) {
         matches.reserve(m_entries.size());
@@ -141,20 +203,9 @@ QList<TaskMatch> TaskSearch::find(const QString& query) const
         return matches;
     }
 
-    // One scan per word; hits come in text order, so the task of each is found by walking.
-    std::vector<std::uint32_t> seen(static_cast<std::size_t>(m_entries.size()), 0);
-    std::vector<std::vector<qsizetype>> hits(static_cast<std::size_t>(words.size()));
-    for (qsizetype w = 0; w < words.size(); ++w) {
-        const QString& word = words[w];
-        qsizetype task = 0;
-        for (qsizetype at = m_text.indexOf(word); at >= 0; at = m_text.indexOf(word, at + word.size())) {
-            while (m_entries[task].end <= at)
-                ++task;
-            seen[static_cast<std::size_t>(task)] |= 1U << w;
-            hits[static_cast<std::size_t>(w)].push_back(at);
-        }
-    }
-    const std::uint32_t all = words.size() == 32 ? ~0U : (1U << words.size()) - 1;
+    std::vector<std::vector<qsizetype>> hits;
+    const std::vector<std::uint32_t> seen = scan(words, &hits);
+    const std::uint32_t all = allWords(words);
 
     std::vector<std::size_t> next(hits.size(), 0);
     matches.reserve(std::count(seen.begin(), seen.end(), all));

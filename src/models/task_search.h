@@ -6,8 +6,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 namespace orvel {
 
@@ -47,10 +49,19 @@ public:
     explicit TaskSearch(const QList<Todo>& todos);
 
     [[nodiscard]] QList<TaskMatch> find(const QString& query) const;
+    // The positions in the searched list of the tasks find() would give, without their ranges:
+    // what filtering a long list needs on each keystroke.
+    [[nodiscard]] QList<qsizetype> matching(const QString& query) const;
+    // Where the query's words occur in one task's fields, for the few rows on screen; empty
+    // ranges when the task does not match.
+    [[nodiscard]] static TaskMatch marks(const QString& query, const Todo& todo);
     [[nodiscard]] qsizetype size() const { return m_entries.size(); }
 
 private:
     void append(const QString& field);
+    // One bit per word for each task: which words occur in it. Fills hits when given.
+    [[nodiscard]] std::vector<std::uint32_t> scan(const QStringList& words,
+                                                  std::vector<std::vector<qsizetype>>* hits) const;
 
     // Offsets into m_text: title, notes and group each end in a separator character.
     struct Entry {

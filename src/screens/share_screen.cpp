@@ -7,6 +7,7 @@
 #include "screens/page_stack.h"
 #include "screens/share_texts.h"
 #include "services/api_exception.h"
+#include "services/network_error.h"
 #include "services/share_service.h"
 #include "theme/icon_label.h"
 #include "theme/text_label.h"
@@ -50,6 +51,8 @@ QString shareFailureText(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const ApiException& refused) {
         return refused.message();
+    } catch (const RequestTimeout& slow) {
+        return slow.description();
     } catch (...) {
         return kUnreachable;
     }

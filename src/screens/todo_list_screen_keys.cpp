@@ -88,12 +88,12 @@ QList<Todo> TodoListScreen::refreshFinding(const QList<Todo>& visible)
     if (!m_searchBar || !m_searchBar->isOpen())
         return visible;
     m_search = std::make_unique<TaskSearch>(visible);
-    const QList<TaskMatch> matches = m_search->find(m_searchBar->query());
+    const QList<qsizetype> matches = m_search->matching(m_searchBar->query());
     m_searchBar->setMatchCount(matches.size());
     QList<Todo> shown;
     shown.reserve(matches.size());
-    for (const TaskMatch& match : matches)
-        shown.append(visible[match.index]);
+    for (const qsizetype index : matches)
+        shown.append(visible[index]);
     return shown;
 }
 
@@ -103,13 +103,15 @@ void TodoListScreen::applySearch()
         return;
     if (!m_search)
         m_search = std::make_unique<TaskSearch>(m_unsearched);
-    const QList<TaskMatch> matches = m_search->find(m_searchBar->query());
+    const QString query = m_searchBar->query();
+    const QList<qsizetype> matches = m_search->matching(query);
     QList<Todo> shown;
     shown.reserve(matches.size());
-    for (const TaskMatch& match : matches)
-        shown.append(m_unsearched[match.index]);
+    for (const qsizetype index : matches)
+        shown.append(m_unsearched[index]);
     // Filtering is no choice of the user's: the selection stays as it was.
     m_refreshing = true;
+    m_list->setSearchQuery(query);
     m_list->setTodos(shown);
     m_refreshing = false;
     m_searchBar->setMatchCount(matches.size());
@@ -119,6 +121,7 @@ void TodoListScreen::closeSearch()
 {
     m_search.reset();
     m_refreshing = true;
+    m_list->setSearchQuery({});
     m_list->setTodos(m_unsearched);
     m_list->setCurrentTaskId(m_selectionBeforeSearch);
     m_refreshing = false;

@@ -11,12 +11,14 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
-#include <QHttpMultiPart>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <cstring>
 #include <memory>
 
 namespace orvel {
@@ -24,7 +26,6 @@ namespace orvel {
 namespace {
 
 constexpr int kMaxRedirects = 5;
-const QString kTookTooLong = QStringLiteral("The server took too long to answer.");
 
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
@@ -101,6 +102,40 @@ boost::json::value parseBody(const ApiClient::Response& response)
                                .arg(QString::fromStdString(error.message())));
     return value;
 }
+
+// The body of a call that changes data, which the transport may send only once. Qt's HTTP/1
+// channel sends a request again by itself when the connection closes before the answer has
+// begun; the service may have done the work by then (a task created twice, a deletion answered
+// "Not found."). Refusing to rewind makes that second send fail with ContentReSendError, a
+// broken connection like any other, and leaves the choice to send again to the user.
+class OneShotBody final : public QIODevice {
+public:
+    OneShotBody(QByteArray bytes, QObject* parent)
+        : QIODevice(parent)
+        , m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    [[nodiscard]] bool isSequential() const override { return false; }
+    [[nodiscard]] qint64 size() const override { return m_bytes.size(); }
+    bool reset() override { return false; }
+    bool seek(qint64 position) override { return position == pos() && QIODevice::seek(position); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, m_bytes.size() - pos());
+        if (count <= 0)
+            return count == 0 ? 0 : -1;
+        std::memcpy(data, m_bytes.constData() + pos(), static_cast<size_t>(count));
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+};
 
 // A file name inside a quoted header parameter, escaped the way browsers do it.
 QByteArray quotedFileName(const QString& filename)
@@ -242,7 +277,7 @@ QCoro::Task<ApiClient::Response> ApiClient::_receive(QNetworkReply* raw)
     const QNetworkReply::NetworkError error = reply->error();
     // Nothing here aborts a reply: a cancelled one is the transfer timeout's doing.
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-        throw NetworkError(kTookTooLong);
+        throw RequestTimeout();
     // Errors below 200 are the transport's own (refused, reset, TLS, proxy); the rest
     // mirror the HTTP status, which is decoded like any answer.
     if (!status.isValid() || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
@@ -262,13 +297,12 @@ QCoro::Task<ApiClient::Response> ApiClient::_dispatch(QByteArray method, QUrl ur
         const QNetworkRequest request = _request(url, headers);
         QNetworkReply* reply = nullptr;
         bool isGet = false;
-        if (method == "POST")
-            reply = m_http.post(request, body.value_or(QByteArray()));
-        else if (method == "PATCH")
-            reply = m_http.sendCustomRequest(request, QByteArrayLiteral("PATCH"), body.value_or(QByteArray()));
-        else if (method == "DELETE")
-            reply = m_http.deleteResource(request);
-        else {
+        if (method == "POST" || method == "PATCH" || method == "DELETE") {
+            auto* once = new OneShotBody(body.value_or(QByteArray()), nullptr);
+            reply = m_http.sendCustomRequest(request, method, once);
+            once->setParent(reply);
+        } else {
+            // A read may go again: the transport's own resend after a dropped connection is safe.
             reply = m_http.get(request);
             isGet = true;
         }
@@ -357,15 +391,17 @@ QCoro::Task<boost::json::value> ApiClient::upload(QString path, QByteArray bytes
     if (m_access)
         headers.append({QByteArrayLiteral("Authorization"), "Bearer " + m_access->toUtf8()});
 
-    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setRawHeader(QByteArrayLiteral("Content-Disposition"),
-                      "form-data; name=\"file\"; filename=\"" + quotedFileName(filename) + '"');
-    part.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream"));
-    part.setBody(bytes);
-    form->append(part);
-    QNetworkReply* reply = m_http.post(_request(_uri(path), headers), form);
-    form->setParent(reply);
+    // The form is written out here rather than by QHttpMultiPart so that it goes out only once
+    // (see OneShotBody).
+    const QByteArray boundary = "orvel-form-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    headers.append({QByteArrayLiteral("Content-Type"), "multipart/form-data; boundary=" + boundary});
+    const QByteArray form = "--" + boundary + "\r\n"
+        "Content-Disposition: form-data; name=\"file\"; filename=\"" + quotedFileName(filename) + "\"\r\n"
+        "Content-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
+    auto* once = new OneShotBody(form, nullptr);
+    QNetworkReply* reply = m_http.post(_request(_uri(path), headers), once);
+    once->setParent(reply);
     if (progress)
         connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) {
             if (total > 0)

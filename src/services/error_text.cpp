@@ -3,6 +3,7 @@
 #include "services/error_text.h"
 
 #include "services/api_exception.h"
+#include "services/network_error.h"
 
 namespace orvel {
 
@@ -12,6 +13,8 @@ QString failureMessage(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const ApiException& refused) {
         return refused.message();
+    } catch (const RequestTimeout& slow) {
+        return slow.description();
     } catch (...) {
         return networkFailureText;
     }

@@ -18,8 +18,9 @@ namespace orvel {
 // What the user is told when the service could not be reached or its answer could not be read.
 inline const QString networkFailureText = QStringLiteral("Could not reach the server. Check your connection.");
 
-// What a failed call says on screen: the service's own message for a refusal, the network text
-// for anything else (no connection, an answer that is not JSON, an unreadable record).
+// What a failed call says on screen: the service's own message for a refusal, the timeout's own
+// text for a service that stopped answering, the network text for anything else (no connection,
+// an answer that is not JSON, an unreadable record).
 [[nodiscard]] QString failureMessage(std::exception_ptr failure);
 
 } // namespace orvel

@@ -21,4 +21,14 @@ public:
     [[nodiscard]] QString description() const { return QString::fromUtf8(what()); }
 };
 
+// The service took the call but sent nothing for as long as a request may wait. Unlike other
+// network failures its description is meant for the user as it is.
+class RequestTimeout : public NetworkError {
+public:
+    RequestTimeout()
+        : NetworkError(QStringLiteral("The server took too long to answer."))
+    {
+    }
+};
+
 } // namespace orvel

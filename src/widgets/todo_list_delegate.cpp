@@ -63,12 +63,30 @@ void TodoListDelegate::forget(std::int64_t taskId) const
 {
     m_measures.remove(taskId);
     m_layouts.remove(taskId);
+    m_marks.remove(taskId);
 }
 
 void TodoListDelegate::forgetAll()
 {
     m_measures.clear();
     m_layouts.clear();
+    m_marks.clear();
+}
+
+void TodoListDelegate::setSearchQuery(const QString& query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    m_marks.clear();
+}
+
+const TaskMatch& TodoListDelegate::marksFor(const Todo& todo) const
+{
+    auto found = m_marks.find(todo.id);
+    if (found == m_marks.end())
+        found = m_marks.insert(todo.id, TaskSearch::marks(m_query, todo));
+    return *found;
 }
 
 void TodoListDelegate::setSwipe(std::optional<std::int64_t> taskId, qreal offset)
@@ -134,6 +152,11 @@ void TodoListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     state.hovered = m_hovered == todo->id;
     state.pressed = m_pressed == todo->id;
     state.focused = m_keyboardFocus && option.state.testFlag(QStyle::State_HasFocus);
+    if (!m_query.isEmpty()) {
+        const TaskMatch& marks = marksFor(*todo);
+        state.titleMarks = marks.title;
+        state.groupMarks = marks.group;
+    }
 
     if (m_swipeId == todo->id && m_swipeOffset != 0) {
         // Behind the card: the rose strip with the delete mark at the trailing side.

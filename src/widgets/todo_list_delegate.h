@@ -44,6 +44,11 @@ public:
     void setPressedTask(std::optional<std::int64_t> taskId) { m_pressed = taskId; }
     // Whether focus came from the keyboard, for the ring on the current row.
     void setKeyboardFocus(bool on) { m_keyboardFocus = on; }
+    // The search whose words are marked in the rows; empty marks nothing.
+    void setSearchQuery(const QString& query);
+    [[nodiscard]] const QString& searchQuery() const { return m_query; }
+    // Where the search's words occur in a task, worked out when its row is first drawn.
+    [[nodiscard]] const TaskMatch& marksFor(const Todo& todo) const;
     // The height the header row takes; 0 without one.
     void setHeaderHeight(int height) { m_headerHeight = height; }
     // The last row carries some empty space under its card.
@@ -65,6 +70,8 @@ private:
     mutable QHash<std::int64_t, TileMeasure> m_measures;
     mutable QHash<std::int64_t, TileLayout> m_layouts; // at m_cacheWidth
     mutable int m_cacheWidth = -1;
+    QString m_query;
+    mutable QHash<std::int64_t, TaskMatch> m_marks; // for m_query
     std::optional<std::int64_t> m_swipeId;
     qreal m_swipeOffset = 0;
     std::optional<std::int64_t> m_hovered;

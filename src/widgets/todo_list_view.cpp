@@ -233,6 +233,14 @@ QRect TodoListView::tickBoxRect(std::int64_t taskId) const
     return index.isValid() ? m_delegate->tickBoxHitRect(index, visualRect(index)) : QRect();
 }
 
+void TodoListView::setSearchQuery(const QString& query)
+{
+    if (query == m_delegate->searchQuery())
+        return;
+    m_delegate->setSearchQuery(query);
+    viewport()->update();
+}
+
 void TodoListView::setRefreshing(bool refreshing)
 {
     m_refreshing = refreshing;

@@ -49,6 +49,8 @@ public:
 
     // The progress ring at the top, shown until set false.
     void setRefreshing(bool refreshing);
+    // Marks the search's words in the rows; an empty query marks nothing.
+    void setSearchQuery(const QString& query);
     [[nodiscard]] bool isRefreshing() const { return m_refreshing; }
 
     // The clock rows read for lateness; the local time unless set.

@@ -133,6 +133,34 @@ void drawText(QPainter& painter, const QFont& font, const QFontMetricsF& metrics
     painter.drawText(QPointF(x, baseline), text);
 }
 
+// Marks the found stretches of text, drawn from x on the line of box, behind the text. The text
+// may be an elided form of the original: marks past its end are cut at the ellipsis.
+void paintMarks(QPainter& painter, const QFontMetricsF& metrics, const QRectF& box, qreal x,
+                const QString& shown, const QString& original, const QList<TextRange>& marks, const QColor& colour)
+{
+    if (marks.isEmpty() || shown.isEmpty())
+        return;
+    const qsizetype kept = shown == original ? shown.size() : shown.size() - 1; // before the "…"
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    for (const TextRange& mark : marks) {
+        const qsizetype start = std::clamp<qsizetype>(mark.start, 0, kept);
+        const qsizetype end = std::clamp<qsizetype>(mark.start + mark.length, start, kept);
+        if (end == start)
+            continue;
+        const qreal left = x + metrics.horizontalAdvance(shown.left(start));
+        const qreal width = metrics.horizontalAdvance(shown.mid(start, end - start));
+        painter.drawRoundedRect(QRectF(left - 1.5, box.top(), width + 3, box.height()), 3, 3);
+    }
+    painter.restore();
+}
+
+QColor markColour(const AppPalette& palette)
+{
+    return withAlpha(QColor::fromRgba(tone::amber), palette.surface.lightness() < 128 ? 0.36 : 0.30);
+}
+
 } // namespace
 
 QColor priorityColour(int priority)
@@ -314,6 +342,8 @@ void TileLayout::paint(QPainter& painter, const QRect& rect, const Todo& todo, c
         paintIcon(painter, box.adjusted(2, 2, -2, -2), QStringLiteral("check"), Qt::white);
 
     // The title.
+    paintMarks(painter, titleMetrics(), QRectF(contentX, padTop, 0, titleMetrics().height()), contentX, m_title,
+               todo.title, state.titleMarks, markColour(palette));
     painter.setPen(todo.completed ? palette.faint : palette.text);
     painter.setFont(todo.completed ? doneTitleFont() : titleFont());
     painter.drawText(QPointF(contentX, padTop + titleMetrics().ascent()), m_title);
@@ -341,9 +371,11 @@ void TileLayout::paint(QPainter& painter, const QRect& rect, const Todo& todo, c
             painter.setPen(Qt::NoPen);
             painter.setBrush(item.colour.value_or(palette.muted));
             painter.drawEllipse(QRectF(b.left(), b.center().y() - 4, 8, 8));
+            const QString shown = metaMetrics().elidedText(item.text, Qt::ElideRight, b.width() - 13);
+            paintMarks(painter, metaMetrics(), b.adjusted(0, 2, 0, -2), b.left() + 13, shown, item.text,
+                       state.groupMarks, markColour(palette));
             painter.setPen(palette.muted);
-            drawText(painter, metaFont(), metaMetrics(), b, b.left() + 13,
-                     metaMetrics().elidedText(item.text, Qt::ElideRight, b.width() - 13));
+            drawText(painter, metaFont(), metaMetrics(), b, b.left() + 13, shown);
             break;
         }
         case Kind::notes:

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
+#include "models/task_search.h"
 #include "models/todo.h"
 #include "theme/app_palette.h"
 
@@ -60,6 +61,9 @@ struct TileState {
     bool pressed = false;
     bool focused = false;  // keyboard focus: draws the accent ring
     bool selected = false; // the current row of a list
+    // Stretches of the title and of the group's name that a search found, marked in paint.
+    QList<TextRange> titleMarks;
+    QList<TextRange> groupMarks;
 };
 
 // What a tile needs to know of a task at any width: its meta items and their natural widths.

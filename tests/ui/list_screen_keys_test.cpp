@@ -108,6 +108,31 @@ TEST_P(ListScreenKeys, SearchFiltersTheListAndEscRestoresItAndTheSelection)
     EXPECT_EQ(shownIds(), before);
 }
 
+TEST_P(ListScreenKeys, SearchMarksTheFoundWordInTheRowAndClosingClearsTheMark)
+{
+    // Amber-tinted pixels in the left part of a row, where the title's found word sits.
+    const auto markedPixels = [this](std::int64_t id) {
+        const QRect row = screen->list()->rowRect(id);
+        const QImage image = screen->list()->viewport()->grab(row).toImage();
+        int marked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                marked += c.red() > 230 && c.green() > 200 && c.blue() < 215 && c.red() - c.blue() > 30;
+            }
+        }
+        return marked;
+    };
+    QTest::keyClick(screen->list(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(screen->searchBar()->editor(), QStringLiteral("dentist"));
+    ASSERT_EQ(shownIds(), QList<std::int64_t>{103});
+    // "Book the dentist": the mark covers about seven letters' width of the title line.
+    EXPECT_GT(markedPixels(103), 200);
+
+    QTest::keyClick(screen->searchBar()->editor(), Qt::Key_Escape);
+    EXPECT_EQ(markedPixels(103), 0);
+}
+
 TEST_P(ListScreenKeys, QuestionMarkListsTheScreensShortcuts)
 {
     QTest::keyClick(screen->list(), Qt::Key_Question);

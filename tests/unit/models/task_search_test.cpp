@@ -62,8 +62,31 @@ TEST(TaskSearch, FiltersByTitleNotesAndGroupIgnoringCaseAndAccents)
     const TaskSearch search(tasks);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        EXPECT_EQ(idsOf(search.find(QString::fromUtf8(c.query))), c.ids);
+        const QString query = QString::fromUtf8(c.query);
+        EXPECT_EQ(idsOf(search.find(query)), c.ids);
+        // The filter without ranges finds the same tasks.
+        QList<std::int64_t> ids;
+        for (const qsizetype index : search.matching(query))
+            ids << tasks[index].id;
+        EXPECT_EQ(ids, c.ids);
     }
+}
+
+TEST(TaskSearch, MarksOfOneTaskAreTheRangesTheWholeSearchGives)
+{
+    const TaskSearch search(tasks);
+    for (const char* query : {"cafe", "milk oat", "home", "straße fest"}) {
+        SCOPED_TRACE(query);
+        for (const TaskMatch& match : search.find(QString::fromUtf8(query))) {
+            const TaskMatch one = TaskSearch::marks(QString::fromUtf8(query), tasks[match.index]);
+            EXPECT_EQ(one.title, match.title);
+            EXPECT_EQ(one.notes, match.notes);
+            EXPECT_EQ(one.group, match.group);
+        }
+    }
+    // A task the words do not all occur in has nothing marked, even where one word occurs.
+    const TaskMatch none = TaskSearch::marks(QStringLiteral("milk passport"), tasks[1]);
+    EXPECT_TRUE(none.title.isEmpty() && none.notes.isEmpty() && none.group.isEmpty());
 }
 
 TEST(TaskSearch, RangesMarkTheOriginalText)
