@@ -182,7 +182,9 @@ bool TodoProvider::showCached()
 
 bool TodoProvider::offline() const
 {
-    return m_unreachable >= (m_fromCache ? 1 : 2);
+    // Working offline comes with the local copy: a store without one (a command-line run, a
+    // test of the bare store) keeps raising each failure as it comes.
+    return m_cache != nullptr && m_unreachable >= (m_fromCache ? 1 : 2);
 }
 
 void TodoProvider::refuseWhileOffline() const

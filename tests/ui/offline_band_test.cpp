@@ -197,6 +197,10 @@ TEST(OfflineDetail, TheDetailsActionsAreGreyedOutAndSayWhy)
 {
     PaletteContext::instance().publish(AppPalette::light(), 0.0);
     FixtureSession session(nullptr, kNow);
+    QTemporaryDir folder;
+    TaskCache cache(folder.filePath(QStringLiteral("tasks.json")));
+    session.todos.setCache(&cache);
+    session.auth.setCache(&cache);
     session.signIn();
     const Todo todo = session.todos.todos().front();
     TaskDetail detail(session.app(), todo, {}, true);

@@ -3,6 +3,7 @@
 // Working without the service: the kept copy, the offline state and its refusals.
 #include "platform/task_cache.h"
 #include "services/error_text.h"
+#include "services/network_error.h"
 #include "support/api_failure.h"
 #include "support/app_state.h"
 #include "support/await_task.h"
@@ -264,4 +265,17 @@ TEST(OfflineSession, AnotherAccountSigningInNeverSeesTheCopy)
     awaitTask(f.app.auth.login(QStringLiteral("ana"), QStringLiteral("pw")));
     EXPECT_FALSE(f.app.todos.showCached());
     EXPECT_FALSE(QFile::exists(f.cache.path()));
+}
+
+TEST(OfflineStore, AStoreWithoutALocalCopyNeverGoesOffline)
+{
+    Fixture f;
+    f.app.todos.setCache(nullptr);
+    f.down = true;
+    awaitTask(f.app.todos.load());
+    awaitTask(f.app.todos.load());
+    EXPECT_FALSE(f.app.todos.offline());
+    NewTodo todo;
+    todo.title = QStringLiteral("Goes out and fails on its own");
+    EXPECT_THROW(awaitTask(f.app.todos.addTodo(todo)), NetworkError);
 }
