@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 set(desktop_out "${CMAKE_BINARY_DIR}/desktop")
 
 foreach(program orvel orvel-cli orvel-widget orvel-server)
-  if(TARGET ${program})
+  if(TARGET ${program} AND NOT ORVEL_SANITIZE)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
@@ -31,7 +31,7 @@ if(TARGET orvel)
   install(FILES "${desktop_out}/app.orvel.orvel.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
 
-if(TARGET orvel-icon-tool)
+if(TARGET orvel-icon-tool AND NOT ORVEL_SANITIZE)
   set(icons_out "${CMAKE_BINARY_DIR}/icons/hicolor")
   add_custom_command(OUTPUT "${icons_out}/scalable/apps/orvel.svg"
     COMMAND orvel-icon-tool "${icons_out}"
@@ -45,7 +45,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/assets/man/orvel-cli.1" "${PROJECT_SOURCE_D
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Installs into a temporary folder and checks the desktop entries and the metainfo there.
-if(ORVEL_BUILD_TESTS AND TARGET orvel)
+if(ORVEL_BUILD_TESTS AND TARGET orvel AND NOT ORVEL_SANITIZE)
   add_test(NAME install_validate
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -P "${PROJECT_SOURCE_DIR}/cmake/InstallValidate.cmake")
 endif()

@@ -23,6 +23,8 @@ public:
     // Serves until stop(); requests under way finish before it returns.
     void run();
     void stop();
+    // Serves one request given as raw bytes without binding a socket; returns the raw answer.
+    [[nodiscard]] std::string serveBytes(const std::string &request) { return m_api.serveBytes(request); }
 
     [[nodiscard]] Database &db() { return m_db; }
     [[nodiscard]] ServiceContext &context() { return m_ctx; }

@@ -44,6 +44,9 @@ public:
     bool listen();
     void stop();
 
+    // One request as raw bytes in, the raw answer out, on this thread and without a socket.
+    [[nodiscard]] std::string serveBytes(const std::string &request) { return m_http.serveBytes(request); }
+
 private:
     enum class Body { None, Json, Upload };
     struct Route {

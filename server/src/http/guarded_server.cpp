@@ -300,6 +300,49 @@ struct RequestFlags {
 };
 thread_local RequestFlags t_flags;
 
+// A connection that has sent everything already and keeps what is written to it.
+class MemoryStream final : public httplib::Stream
+{
+public:
+    explicit MemoryStream(const std::string &in)
+        : m_in(in)
+    {
+    }
+
+    bool is_readable() const override { return m_pos < m_in.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char *ptr, size_t size) override
+    {
+        const std::size_t n = std::min(size, m_in.size() - m_pos);
+        std::memcpy(ptr, m_in.data() + m_pos, n);
+        m_pos += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        m_out.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string &ip, int &port) const override
+    {
+        ip = "127.0.0.1";
+        port = 40000;
+    }
+    void get_local_ip_and_port(std::string &ip, int &port) const override
+    {
+        ip = "127.0.0.1";
+        port = 8000;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+    [[nodiscard]] std::string takeOutput() { return std::move(m_out); }
+
+private:
+    const std::string &m_in;
+    std::size_t m_pos = 0;
+    std::string m_out;
+};
+
 } // namespace
 
 GuardedServer::GuardedServer(ConnectionLimits limits)
@@ -378,6 +421,16 @@ bool GuardedServer::serve()
     m_workers.reset();
     closeAll();
     return true;
+}
+
+std::string GuardedServer::serveBytes(const std::string &request)
+{
+    MemoryStream stream(request);
+    t_flags = RequestFlags{};
+    bool closed = false;
+    process_request(stream, true, closed, nullptr);
+    t_flags = RequestFlags{};
+    return stream.takeOutput();
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock)

@@ -38,6 +38,10 @@ public:
     // Ends serve(), also when called before serve() has started to accept.
     void stopServing();
 
+    // Serves one request given as its raw bytes on this thread and returns the raw answer: the
+    // whole request path (parsing, screening, routing, handlers) without a socket.
+    [[nodiscard]] std::string serveBytes(const std::string &request);
+
     // For the request being served on this thread: its body is large, so it is read by the
     // minimum rate from now on.
     static void readBodyByRate();
