@@ -25,6 +25,7 @@
 #include "widgets/new_group_dialog.h"
 #include "widgets/offline_band.h"
 #include "widgets/quick_add_field.h"
+#include "widgets/search_bar.h"
 #include "widgets/shared_banner.h"
 #include "widgets/todo_list_delegate.h"
 #include "widgets/side_panel.h"
@@ -527,6 +528,7 @@ void TodoListScreen::applyLayout()
         m_drawer->dismiss();
     (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_viewBar);
     (wide ? m_wideBandSlot : m_narrowBandSlot)->addWidget(m_offline);
+    (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_plannerSearch);
     (wide ? m_wideListPage : m_narrowListPage)->layout()->addWidget(m_list);
     m_layouts->setCurrentWidget(wide ? m_widePage : m_narrow);
     // The form not shown asks for no room: the narrow one fits a window far narrower than the
@@ -677,6 +679,7 @@ void TodoListScreen::refresh()
     }
     refreshDetail();
     refreshOffline();
+    refreshPlannerSearch();
 
     // Start-up: the first finished load (or the kept copy), then the first frame that shows it.
     if (!m_loaded) {

@@ -173,6 +173,7 @@ public:
     // The quick add line and the search over the list, and the keys the shortcuts sheet lists.
     [[nodiscard]] QuickAddField* quickAdd() const { return m_quickAdd; }
     [[nodiscard]] SearchBar* searchBar() const { return m_searchBar; }
+    [[nodiscard]] SearchBar* plannerSearchBar() const { return m_plannerSearch; }
     void focusQuickAdd();
     void openSearch();
     [[nodiscard]] QList<ShortcutGroup> shortcutList() const;
@@ -200,6 +201,11 @@ private:
     [[nodiscard]] QList<Todo> refreshFinding(const QList<Todo>& visible);
     void applySearch();
     void closeSearch();
+    // The search over the planner on screen: blocks of tasks that do not match fade.
+    [[nodiscard]] bool plannerShown() const;
+    void applyPlannerSearch();
+    void closePlannerSearch();
+    void refreshPlannerSearch();
     [[nodiscard]] bool listShown() const;
     void applyLayout();
     void refresh();
@@ -290,6 +296,7 @@ private:
     // Quick add and search.
     QuickAddField* m_quickAdd = nullptr;
     SearchBar* m_searchBar = nullptr;
+    SearchBar* m_plannerSearch = nullptr;
     std::unique_ptr<TaskSearch> m_search;
     QList<Todo> m_unsearched;
     std::optional<std::int64_t> m_selectionBeforeSearch;
