@@ -8,6 +8,7 @@
 #include "providers/todo_provider.h"
 #include "screens/navigation.h"
 #include "screens/page_stack.h"
+#include "screens/todo_list_screen.h"
 #include "services/settings_service.h"
 #include "services/widget_service.h"
 #include "theme/brand_mark.h"
@@ -86,6 +87,7 @@ QMainWindow& OrvelApp::window()
         m_gate = new AuthGate(makeAppContext(&auth(), &todos(), &settings(), &m_api), m_sources.notifications);
         m_pages = new PageStack(m_gate);
         m_window->setCentralWidget(m_pages);
+        connect(m_gate, &AuthGate::pageChanged, this, &OrvelApp::deliverOpenTask);
     }
     return *m_window;
 }
@@ -107,6 +109,31 @@ void OrvelApp::show()
     window().show();
     gate()->setFocus();
     m_themes->setAnimated(true);
+}
+
+void OrvelApp::openTask(std::optional<std::int64_t> id)
+{
+    QMainWindow& shown = window();
+    if (shown.isMinimized())
+        shown.showNormal();
+    shown.show();
+    shown.raise();
+    shown.activateWindow();
+    if (id) {
+        m_openTask = id;
+        deliverOpenTask();
+    }
+}
+
+void OrvelApp::deliverOpenTask()
+{
+    if (!m_openTask)
+        return;
+    auto* list = qobject_cast<TodoListScreen*>(gate()->currentScreen());
+    if (!list)
+        return;
+    list->openTask(*m_openTask);
+    m_openTask.reset();
 }
 
 void OrvelApp::applyThemeMode()

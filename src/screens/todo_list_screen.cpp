@@ -695,6 +695,7 @@ void TodoListScreen::refresh()
             update();
         }
     }
+    openWhenLoaded();
 }
 
 void TodoListScreen::refreshInvitations()
@@ -759,6 +760,29 @@ void TodoListScreen::selectTask(std::optional<std::int64_t> id)
     if (id)
         m_list->setCurrentTaskId(id);
     refreshDetail();
+}
+
+void TodoListScreen::openTask(std::int64_t id)
+{
+    m_openWhenLoaded = id;
+    openWhenLoaded();
+}
+
+void TodoListScreen::openWhenLoaded()
+{
+    // A failed load keeps the request for the next one.
+    if (!m_openWhenLoaded || !m_loaded || !m_app.todos || m_app.todos->loading() || m_app.todos->error())
+        return;
+    const std::int64_t id = *m_openWhenLoaded;
+    m_openWhenLoaded.reset();
+    for (const Todo& todo : m_app.todos->todos()) {
+        if (todo.id == id) {
+            _show(todo, m_wide);
+            return;
+        }
+    }
+    Toast::dismissCurrent(this);
+    Toast::show(this, QStringLiteral("This task is no longer available."));
 }
 
 void TodoListScreen::_show(const Todo& todo, bool wide)

@@ -156,6 +156,9 @@ public:
     void _show(const Todo& todo, bool wide);
     // Selects a task for the docked detail, or clears the selection.
     void selectTask(std::optional<std::int64_t> id);
+    // Opens the task with this id as a click on its row would, once the tasks have loaded; a
+    // task that is not among them gets a notice instead.
+    void openTask(std::int64_t id);
     void setViewOverride(ViewChoice choice);
     void openDrawer();
     void openAccountMenu();
@@ -222,6 +225,7 @@ private:
     [[nodiscard]] bool offlineNotice();
     void reload();
     void afterFirstFrame();
+    void openWhenLoaded();
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] bool canAdd() const;
     [[nodiscard]] QString emptyMessage(bool wide) const;
@@ -306,6 +310,9 @@ private:
     bool m_loaded = false;
     bool m_awaitingPaint = false;
     bool m_painted = false;
+
+    // A task asked for from outside (a link, a notice) before the tasks had loaded.
+    std::optional<std::int64_t> m_openWhenLoaded;
 };
 
 } // namespace orvel

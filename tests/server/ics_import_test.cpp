@@ -163,6 +163,14 @@ TEST(IcsFiles, StartsThatNameNoRealDayOrTimeAreSkippedNotWrittenOut)
     }
 }
 
+TEST(IcsFiles, ListedDatesThatNameNoRealDayAreLeftOut)
+{
+    const std::string ics = calendar("BEGIN:VEVENT\r\nUID:d\r\nDTSTART;VALUE=DATE:20260501\r\n"
+                                     "RDATE;VALUE=DATE:20266820,20260701\r\nEND:VEVENT\r\n");
+    EXPECT_EQ(spans(server::parseIcs(ics, jan2026, jan2027)),
+              (std::vector<std::string>{"2026-05-01T00:00:00/2026-05-02T00:00:00", "2026-07-01T00:00:00/2026-07-02T00:00:00"}));
+}
+
 TEST(IcsImportCommand, ReportsWhatItSkippedQuietlyAndRefusesFoldersAndMissingDatabases)
 {
     auto &server = sharedServer();

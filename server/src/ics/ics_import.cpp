@@ -405,6 +405,10 @@ private:
     bool offer(const icaltimetype &start, const std::set<std::int64_t> &excluded, std::set<std::int64_t> &seen,
                const std::optional<std::pair<icaltimetype, std::int64_t>> &ownEnd = std::nullopt)
     {
+        // A listed date (RDATE) that names no real day is left out like a date outside the window.
+        if (!isRealTime(start)) {
+            return true;
+        }
         const std::int64_t at = epochOf(start);
         if (at >= m_windowEnd || excluded.count(at) > 0 || m_moved.count({m_uid, at}) > 0 || !seen.insert(at).second) {
             return true;
