@@ -12,7 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-material-design-icons-iconfont fonts-roboto
   xvfb xauth dbus dbus-x11 curl
-  desktop-file-utils appstream
+  desktop-file-utils appstream libxcb1-dev
 )
 
 missing=()

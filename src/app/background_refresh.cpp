@@ -3,7 +3,9 @@
 #include "app/background_refresh.h"
 
 #include "platform/file_secure_store.h"
+#include "app/startup.h"
 #include "platform/reminder_agent.h"
+#include "platform/session_end.h"
 #include "platform/sqlite_shared_store.h"
 #include "platform/store_notification_scheduler.h"
 #include "platform/token_store.h"
@@ -150,8 +152,9 @@ int runAgent()
     // Reminders fire from the shared store at their moment, independent of the refresh period.
     ReminderAgent reminders(StoreNotificationScheduler::shared(), SqliteSharedStore::defaultPath());
     reminders.taskOfNotice = taskOfNotice;
-    reminders.onOpen = [](std::optional<std::int64_t>) {
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    // A click opens the app on the task (in the window that runs, when one does).
+    reminders.onOpen = [](std::optional<std::int64_t> task) {
+        startAppOn(QCoreApplication::applicationFilePath(), task);
     };
     reminders.onMarkDone = [&running](std::int64_t task) {
         // Done exactly like the widget's toggle link, then the widget and the notices are redone.
@@ -164,6 +167,13 @@ int runAgent()
         });
     };
     reminders.start();
+
+    // The agent belongs to the desktop session: it ends with it, and the lock goes with it.
+    SessionEnd session;
+    QObject::connect(&session, &SessionEnd::ended, qApp, [](const QString& why) {
+        qDebug().noquote() << QStringLiteral("orvel agent stopping: ") + why;
+        QCoreApplication::quit();
+    });
 
     QTimer period;
     period.setInterval(agentPeriod);

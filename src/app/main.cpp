@@ -4,7 +4,10 @@
 #include "app/orvel_app.h"
 #include "app/startup.h"
 #include "app/window_placement.h"
+#include "config/app_config.h"
 #include "platform/file_secure_store.h"
+#include "platform/orvel_link.h"
+#include "platform/single_instance.h"
 #include "platform/token_store.h"
 #include "services/api_client.h"
 #include "services/notification_service.h"
@@ -17,7 +20,10 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <variant>
 #include <exception>
 
 using namespace orvel;
@@ -28,14 +34,16 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const Launch launch = parseLaunch(arguments);
+    std::optional<std::int64_t> openTask;
 
     // The agent and the link handler run without any window, and so without a display.
     switch (launch.mode) {
     case Launch::Mode::help:
-        std::puts("Usage: orvel [--agent | --open-url orvel://toggle?id=N]\n"
-                  "  (no option)       open the application\n"
+        std::puts("Usage: orvel [--agent | --open-url LINK]\n"
+                  "  (no option)       open the application, or bring the running one to the front\n"
                   "  --agent           run the background refresh of the widget and the reminders\n"
-                  "  --open-url LINK   handle one link of the desktop widget and exit\n"
+                  "  --open-url LINK   orvel://open?id=N opens task N in the application;\n"
+                  "                    orvel://toggle?id=N ticks task N off without a window\n"
                   "The service address comes from ORVEL_API_BASE when it is set; ORVEL_TOKEN_FILE names a\n"
                   "private file (mode 0600) that keeps the sign-in instead of the desktop keyring.");
         return 0;
@@ -45,9 +53,21 @@ int main(int argc, char** argv)
         return runAgent();
     }
     case Launch::Mode::openUrl: {
-        QCoreApplication core(argc, argv);
-        setApplicationNames();
-        return runOpenUrl(launch.url);
+        const std::variant<OrvelLink, LinkError> link = parseOrvelLink(launch.url);
+        if (const auto* refused = std::get_if<LinkError>(&link)) {
+            QCoreApplication core(argc, argv);
+            setApplicationNames();
+            reportRefusedLink(refused->message);
+            return 2;
+        }
+        const OrvelLink parsed = std::get<OrvelLink>(link);
+        if (parsed.verb == OrvelLink::Verb::toggle) {
+            QCoreApplication core(argc, argv);
+            setApplicationNames();
+            return runOpenUrl(launch.url);
+        }
+        openTask = parsed.id;
+        break;
     }
     case Launch::Mode::app:
         break;
@@ -57,6 +77,18 @@ int main(int argc, char** argv)
     setApplicationNames();
     if (refuseUnusableBase())
         return 1;
+
+    // One window per user and service: a later start hands its task to the running one.
+    SingleInstance instance(SingleInstance::defaultFolder(), SingleInstance::nameFor(AppConfig::apiBase()));
+    switch (instance.claim(openTask)) {
+    case SingleInstance::Role::handedOff:
+        return 0;
+    case SingleInstance::Role::alone:
+        qDebug().noquote() << QStringLiteral("Running on its own: ") + instance.problem();
+        break;
+    case SingleInstance::Role::primary:
+        break;
+    }
 
     QCoro::waitFor(NotificationService::instance().init());
     _initBackgroundRefresh();
@@ -93,5 +125,9 @@ int main(int argc, char** argv)
     window.addAction(quit);
     traceStartup(root);
     root.show();
+    QObject::connect(&instance, &SingleInstance::requested, &root,
+                     [&root](std::optional<std::int64_t> task) { root.openTask(task); });
+    if (openTask)
+        root.openTask(openTask);
     return QApplication::exec();
 }

@@ -6,19 +6,29 @@
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/todo_provider.h"
+#include "providers/undo_queue.h"
 #include "screens/navigation.h"
 #include "screens/page_stack.h"
+#include "screens/todo_list_screen.h"
 #include "services/settings_service.h"
 #include "services/widget_service.h"
 #include "theme/brand_mark.h"
 #include "theme/theme_manager.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLocale>
 #include <QMainWindow>
 #include <QPixmap>
 
 namespace orvel {
+
+namespace {
+
+// How long quitting waits for deletions still held back for undo to be answered.
+constexpr int quitFlushBound = 2000;
+
+} // namespace
 
 OrvelApp::OrvelApp(ApiClient& api, QObject* parent)
     : OrvelApp(api, Sources{}, parent)
@@ -37,10 +47,19 @@ OrvelApp::OrvelApp(ApiClient& api, Sources sources, QObject* parent)
     m_themes->setAnimated(false);
     connect(&settings(), &SettingsProvider::changed, this, &OrvelApp::applyThemeMode);
     applyThemeMode();
+    // A deletion the user could still undo is meant all the same: it goes out before the end.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_todos)
+                UndoQueue::of(*m_todos).flushAndWait(quitFlushBound);
+        });
+    }
 }
 
 OrvelApp::~OrvelApp()
 {
+    if (m_todos)
+        UndoQueue::of(*m_todos).flushAndWait(quitFlushBound);
     // Screens go before the models they read.
     m_window.reset();
 }
@@ -83,6 +102,7 @@ QMainWindow& OrvelApp::window()
         m_gate = new AuthGate(makeAppContext(&auth(), &todos(), &settings(), &m_api), m_sources.notifications);
         m_pages = new PageStack(m_gate);
         m_window->setCentralWidget(m_pages);
+        connect(m_gate, &AuthGate::pageChanged, this, &OrvelApp::deliverOpenTask);
     }
     return *m_window;
 }
@@ -104,6 +124,31 @@ void OrvelApp::show()
     window().show();
     gate()->setFocus();
     m_themes->setAnimated(true);
+}
+
+void OrvelApp::openTask(std::optional<std::int64_t> id)
+{
+    QMainWindow& shown = window();
+    if (shown.isMinimized())
+        shown.showNormal();
+    shown.show();
+    shown.raise();
+    shown.activateWindow();
+    if (id) {
+        m_openTask = id;
+        deliverOpenTask();
+    }
+}
+
+void OrvelApp::deliverOpenTask()
+{
+    if (!m_openTask)
+        return;
+    auto* list = qobject_cast<TodoListScreen*>(gate()->currentScreen());
+    if (!list)
+        return;
+    list->openTask(*m_openTask);
+    m_openTask.reset();
 }
 
 void OrvelApp::applyThemeMode()

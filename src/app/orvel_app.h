@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class QMainWindow;
 
@@ -57,8 +59,13 @@ public:
     // Shows the window; theme changes from here on are animated.
     void show();
 
+    // Brings the window to the front and, given a task, opens it as soon as the task list is up:
+    // at once when it is, otherwise after the sign-in and the first load.
+    void openTask(std::optional<std::int64_t> id);
+
 private:
     void applyThemeMode();
+    void deliverOpenTask();
 
     ApiClient& m_api;
     Sources m_sources;
@@ -69,6 +76,7 @@ private:
     std::unique_ptr<QMainWindow> m_window;
     QPointer<PageStack> m_pages;
     QPointer<AuthGate> m_gate;
+    std::optional<std::int64_t> m_openTask;
 };
 
 } // namespace orvel

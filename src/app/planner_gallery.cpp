@@ -171,6 +171,15 @@ void addPlannerPages(Gallery& gallery)
             return planner;
         });
     });
+    // A search for "the": the tasks whose titles hold it stand out, the rest and the events fade.
+    gallery.addPage(QStringLiteral("planner-search"), [](GalleryStage&) {
+        return plannerPage(true, [](FixtureSession& session, WidePlanner::Clock clock) -> QWidget* {
+            auto* planner = new WidePlanner(session.app(), {});
+            planner->setClock(std::move(clock));
+            planner->setSearchMatches(QSet<std::int64_t>{201, 202, 206, 208, 209, 210, 212, 213, 214, 216, 217});
+            return planner;
+        });
+    });
     gallery.addPage(QStringLiteral("planner-narrow"), [](GalleryStage&) {
         return plannerPage(true, [](FixtureSession& session, WeekView::Clock clock) -> QWidget* {
             auto* view = new WeekView(session.app());

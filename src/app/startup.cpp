@@ -5,6 +5,7 @@
 #include "app/auth_gate.h"
 #include "app/orvel_app.h"
 #include "config/app_config.h"
+#include "platform/orvel_link.h"
 #include "platform/xdg_integration.h"
 #include "providers/todo_provider.h"
 #include "screens/todo_list_screen.h"
@@ -12,15 +13,19 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <cstdio>
 #include <ctime>
@@ -79,6 +84,36 @@ int runOpenUrl(const QString& link)
 {
     QCoro::waitFor(widgetInteractionCallback(QUrl(link)));
     return 0;
+}
+
+void reportRefusedLink(const QString& message)
+{
+    std::fprintf(stderr, "orvel: %s\n", qPrintable(message));
+    // A link clicked on the desktop has no terminal to read; a notice says it there too.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("orvel"));
+    call << QStringLiteral("orvel") << 0u << QStringLiteral("orvel") << QStringLiteral("orvel") << message
+         << QStringList() << hints << qint32(-1);
+    bus.call(call, QDBus::Block, 2000);
+}
+
+void startAppOn(const QString& program, std::optional<std::int64_t> task)
+{
+    QStringList arguments;
+    if (task)
+        arguments << QStringLiteral("--open-url") << openTaskLink(*task);
+    QProcess app;
+    app.setProgram(program);
+    app.setArguments(arguments);
+    app.setStandardInputFile(QProcess::nullDevice());
+    if (!app.startDetached())
+        qWarning().noquote() << QStringLiteral("Could not start %1").arg(program);
 }
 
 namespace {

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 namespace orvel {
 
 class OrvelApp;
@@ -30,8 +33,16 @@ bool refuseUnusableBase();
 // std::runtime_error with the reason when that cannot be done.
 void registerWidgetCallback();
 
-// Handles one link of the desktop widget without any window, then returns.
+// Handles one toggle link of the desktop widget without any window, then returns.
 int runOpenUrl(const QString& link);
+
+// Tells the user, on stderr and as a desktop notice when a notification server answers, that a
+// link was refused and why.
+void reportRefusedLink(const QString& message);
+
+// Starts orvel on this task (in the running app, or a new one) without waiting for it; nothing
+// opens just the window.
+void startAppOn(const QString& program, std::optional<std::int64_t> task);
 
 // Milliseconds since this process started (its start as the kernel recorded it, so that the
 // loading of libraries counts), or since the first call where that record cannot be read.

@@ -115,10 +115,49 @@ void ReminderAgent::watchStore()
     }
 }
 
+void ReminderAgent::setClock(Clock now, Alarm arm)
+{
+    m_now = std::move(now);
+    m_alarm = std::move(arm);
+}
+
+void ReminderAgent::timerFired()
+{
+    wake();
+}
+
+QDateTime ReminderAgent::now() const
+{
+    return m_now ? m_now() : QDateTime::currentDateTime();
+}
+
 void ReminderAgent::wake()
 {
     deliverDue();
+    closeWithdrawn();
     arm();
+}
+
+void ReminderAgent::closeWithdrawn()
+{
+    QList<std::int64_t> withdrawn;
+    try {
+        withdrawn = m_scheduler.takeWithdrawn();
+    } catch (const NotificationError& error) {
+        qWarning().noquote() << QStringLiteral("Reminders: cannot read the store: ") + error.message();
+    }
+    for (const std::int64_t id : std::as_const(withdrawn)) {
+        const QList<uint> serverIds = m_noticeOfServerId.keys(id);
+        for (const uint serverId : serverIds) {
+            QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+            call << serverId;
+            m_bus.call(call, QDBus::Block, 5000);
+            m_noticeOfServerId.remove(serverId);
+            if (serverId == m_nowServerId) {
+                m_nowServerId = 0;
+            }
+        }
+    }
 }
 
 void ReminderAgent::deliverDue()
@@ -127,17 +166,18 @@ void ReminderAgent::deliverDue()
         return;
     }
     m_delivering = true;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime current = now();
     QList<PendingNotice> due;
     try {
-        due = QCoro::waitFor(m_scheduler.takeDue(now));
+        due = QCoro::waitFor(m_scheduler.takeDue(current));
     } catch (const NotificationError& error) {
         qWarning().noquote() << QStringLiteral("Reminders: cannot read the store: ") + error.message();
     }
     for (const PendingNotice& pending : std::as_const(due)) {
         Notice notice = pending.notice;
-        if (pending.at.msecsTo(now) > lateAfterMs) {
-            notice.body = lateBody(notice.body, pending.at, now);
+        // The now notice tells what runs now, whenever it is shown: it has no missed time.
+        if (pending.at.msecsTo(current) > lateAfterMs && !notice.deadline) {
+            notice.body = lateBody(notice.body, pending.at, current);
         }
         if (!notify(notice)) {
             // Never dropped: the row goes back under its own moment and is tried again later.
@@ -161,7 +201,7 @@ void ReminderAgent::arm()
         qWarning().noquote() << QStringLiteral("Reminders: cannot read the store: ") + error.message();
     }
     // While a refused notice waits for its retry, the timer does not spin on it.
-    if (next && m_retry->isActive() && *next <= QDateTime::currentDateTime()) {
+    if (next && m_retry->isActive() && *next <= now()) {
         next.reset();
     }
     armAt(next);
@@ -169,6 +209,10 @@ void ReminderAgent::arm()
 
 void ReminderAgent::armAt(const std::optional<QDateTime>& moment)
 {
+    if (m_alarm) {
+        m_alarm(moment);
+        return;
+    }
     if (m_timerFd < 0) {
         // Without a timerfd a plain timer does, though it may be late after a suspend.
         if (moment) {

@@ -28,7 +28,8 @@ class StoreNotificationScheduler;
 // It sleeps on one wall-clock timer set to the earliest pending moment (a timerfd on the real
 // time clock, so that it fires on time after a suspend and wakes when the clock is set), and
 // re-reads the store whenever the file changes. A notice whose moment passed while the machine
-// slept or the agent was stopped is shown once, with its original time in the text. Notices
+// slept or the agent was stopped is shown once, with its original time in the text; a notice
+// cancelled while on screen is closed. Notices
 // go to org.freedesktop.Notifications with the app's name and icon; where the server offers
 // actions, a click opens the task and "Mark done" completes it; the now notice is one resident
 // notice replaced in place. A server without actions or persistence gets plain notices.
@@ -44,6 +45,14 @@ public:
 
     // Shows what is due now and sleeps until the next moment.
     void start();
+
+    // Seams for tests, set before start(): the clock the agent reads, and the timer it sleeps
+    // on, given the next moment (nothing: sleep until the store changes). With them set,
+    // timerFired() is how a test says that the timer went off or the clock was set.
+    using Clock = std::function<QDateTime()>;
+    using Alarm = std::function<void(std::optional<QDateTime>)>;
+    void setClock(Clock now, Alarm arm);
+    void timerFired();
 
     // The task a notice id belongs to, when known; without it notices get no "Mark done".
     std::function<std::optional<std::int64_t>(std::int64_t noticeId)> taskOfNotice;
@@ -65,7 +74,9 @@ private Q_SLOTS:
 
 private:
     void wake();
+    [[nodiscard]] QDateTime now() const;
     void deliverDue();
+    void closeWithdrawn();
     void arm();
     void armAt(const std::optional<QDateTime>& moment);
     void watchStore();
@@ -74,6 +85,8 @@ private:
     bool notify(const Notice& notice);
 
     StoreNotificationScheduler& m_scheduler;
+    Clock m_now;
+    Alarm m_alarm;
     QString m_storePath;
     QDBusConnection m_bus;
     int m_timerFd = -1;

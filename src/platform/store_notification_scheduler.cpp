@@ -6,11 +6,6 @@
 #include "platform/sqlite_connection.h"
 #include "platform/sqlite_shared_store.h"
 
-#include <QCoro/QCoroSignal>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QVariantMap>
 
 namespace orvel {
 
@@ -25,11 +20,10 @@ CREATE TABLE IF NOT EXISTS scheduled_notices (
     deadline_ms INTEGER,
     duration_ms INTEGER
 );
+CREATE TABLE IF NOT EXISTS withdrawn_notices (
+    id INTEGER PRIMARY KEY NOT NULL
+);
 )sql";
-
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
 QDateTime fromMs(qint64 ms)
 {
@@ -52,28 +46,10 @@ PendingNotice rowToPending(const SqliteConnection::Query& query)
     return pending;
 }
 
-// Runs a D-Bus call without blocking the event loop and gives its reply.
-QCoro::Task<QDBusMessage> callBus(QDBusConnection bus, QDBusMessage call)
-{
-    if (!bus.isConnected()) {
-        throw NotificationError(QStringLiteral("no D-Bus session bus to show notifications on"));
-    }
-    QDBusPendingCallWatcher watcher(bus.asyncCall(call));
-    if (!watcher.isFinished()) {
-        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
-    }
-    const QDBusMessage reply = watcher.reply();
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        throw NotificationError(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
-    }
-    co_return reply;
-}
-
 } // namespace
 
-StoreNotificationScheduler::StoreNotificationScheduler(QString path, QDBusConnection bus)
+StoreNotificationScheduler::StoreNotificationScheduler(QString path, QDBusConnection /*bus*/)
     : m_path(std::move(path))
-    , m_bus(std::move(bus))
 {
 }
 
@@ -140,6 +116,8 @@ QCoro::Task<> StoreNotificationScheduler::schedule(Notice notice, QDateTime at)
             query.bindNull(6);
         }
         query.run();
+        // Scheduled again, it is no longer withdrawn.
+        db().prepare("DELETE FROM withdrawn_notices WHERE id = ?1").bind(1, qint64(notice.id)).run();
     } catch (const StoreError& error) {
         throw NotificationError(error.message());
     }
@@ -149,36 +127,21 @@ QCoro::Task<> StoreNotificationScheduler::schedule(Notice notice, QDateTime at)
 QCoro::Task<> StoreNotificationScheduler::cancel(std::int64_t id)
 {
     try {
-        db().prepare("DELETE FROM scheduled_notices WHERE id = ?1").bind(1, qint64(id)).run();
+        SqliteConnection& connection = db();
+        connection.prepare("DELETE FROM scheduled_notices WHERE id = ?1").bind(1, qint64(id)).run();
+        // A notice the agent shows already is closed by it.
+        connection.prepare("INSERT OR IGNORE INTO withdrawn_notices (id) VALUES (?1)").bind(1, qint64(id)).run();
     } catch (const StoreError& error) {
         throw NotificationError(error.message());
     }
-    const auto shown = m_shownIds.constFind(id);
-    if (shown != m_shownIds.constEnd()) {
-        const uint daemonId = *shown;
-        m_shownIds.erase(shown);
-        auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
-        call << daemonId;
-        co_await callBus(m_bus, call);
-    }
+    co_return;
 }
 
 QCoro::Task<> StoreNotificationScheduler::show(Notice notice)
 {
-    QVariantMap hints;
-    if (notice.deadline) {
-        // An ongoing notice stays until it is replaced or withdrawn.
-        hints.insert(QStringLiteral("resident"), true);
-        hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(0)));
-    }
-    auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("orvel"));
-    call << QStringLiteral("orvel") << m_shownIds.value(notice.id, 0u) << QStringLiteral("orvel") << notice.title
-         << notice.body << QStringList() << hints << qint32(-1);
-    const QDBusMessage reply = co_await callBus(m_bus, call);
-    if (!reply.arguments().isEmpty()) {
-        m_shownIds.insert(notice.id, reply.arguments().constFirst().toUInt());
-    }
+    // Shown by the agent like every other notice, so that it owns every notice on screen (the
+    // resident one above all) and a click on any of them works the same way.
+    co_await schedule(std::move(notice), QDateTime::currentDateTime());
 }
 
 QCoro::Task<> StoreNotificationScheduler::requestPermission()
@@ -194,6 +157,31 @@ QCoro::Task<std::optional<bool>> StoreNotificationScheduler::canScheduleExactAla
 QCoro::Task<> StoreNotificationScheduler::requestExactAlarmPermission()
 {
     co_return;
+}
+
+QList<std::int64_t> StoreNotificationScheduler::takeWithdrawn()
+{
+    QList<std::int64_t> ids;
+    try {
+        SqliteConnection& connection = db();
+        connection.exec("BEGIN IMMEDIATE");
+        try {
+            {
+                auto select = connection.prepare("SELECT id FROM withdrawn_notices ORDER BY id");
+                while (select.next()) {
+                    ids.append(select.integer(0));
+                }
+            }
+            connection.exec("DELETE FROM withdrawn_notices");
+            connection.exec("COMMIT");
+        } catch (...) {
+            connection.exec("ROLLBACK");
+            throw;
+        }
+    } catch (const StoreError& error) {
+        throw NotificationError(error.message());
+    }
+    return ids;
 }
 
 std::optional<QDateTime> StoreNotificationScheduler::nextMoment()

@@ -5,7 +5,6 @@
 #include "platform/notification_scheduler.h"
 
 #include <QDBusConnection>
-#include <QHash>
 
 #include <memory>
 
@@ -15,8 +14,9 @@ class SqliteConnection;
 
 // The desktop's notification scheduler. Notices for later are rows of the shared SQLite file
 // (id, moment, texts), which the session agent fires on time; "pending requests" and "cancel"
-// act on those rows. Notices for now go to org.freedesktop.Notifications on the session bus;
-// without a bus or a notification daemon, show() fails and the rows still work.
+// act on those rows. A notice for now is a row due now, so that the agent shows every notice
+// and owns the one resident notice; cancelling an id also asks the agent to close a notice it
+// shows under that id. The bus argument is kept for callers and no longer used.
 class StoreNotificationScheduler final : public NotificationScheduler {
 public:
     explicit StoreNotificationScheduler(QString path, QDBusConnection bus = QDBusConnection::sessionBus());
@@ -39,6 +39,9 @@ public:
     // For the agent: removes and returns the pending notices whose moment is at or before
     // now, earliest first. A notice is handed out once even when two agents ask together.
     QCoro::Task<QList<PendingNotice>> takeDue(QDateTime now);
+    // For the agent: removes and returns the ids cancelled since the last call, so that their
+    // notices on screen can be closed.
+    [[nodiscard]] QList<std::int64_t> takeWithdrawn();
     // The earliest moment of a pending notice, or nothing when none waits.
     [[nodiscard]] std::optional<QDateTime> nextMoment();
 
@@ -46,11 +49,7 @@ private:
     SqliteConnection& db();
 
     QString m_path;
-    QDBusConnection m_bus;
     std::unique_ptr<SqliteConnection> m_db;
-    // The daemon's own id of each notice shown from this process, so that a second notice
-    // under the same id replaces the first and cancel() can close it.
-    QHash<std::int64_t, uint> m_shownIds;
 };
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "screens/immersive_screen.h"
 
+#include "models/schedule/task_window.h"
 #include "models/schedule/timeline_geometry.h"
 #include "platform/date_format.h"
 #include "providers/auth_provider.h"
@@ -12,9 +13,11 @@
 #include "theme/tones.h"
 #include "theme/typography.h"
 #include "ui/bottom_sheet.h"
+#include "widgets/timeline_menu.h"
 #include "widgets/timeline_paint.h"
 #include "widgets/timeline_undated.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
@@ -173,14 +176,20 @@ protected:
         for (int i = 0; i < plan.days.size(); ++i) {
             const double left = ruler + i * w;
             p.fillRect(QRectF(left, 0, 1, height()), palette.border);
-            p.save();
-            p.setClipRect(QRectF(left + 1, 0, w - 1, height() - 1));
             const QList<PlacedTask>& items = plan.days[i].allDay;
+            // A clip costs every glyph under it: only a cell whose chips overflow it gets one.
+            const bool overflows =
+                !items.isEmpty() && allDayChipRect(left, w, static_cast<int>(items.size() - 1)).bottom() > height() - 1;
+            p.save();
+            if (overflows)
+                p.setClipRect(QRectF(left + 1, 0, w - 1, height() - 1));
             for (int j = 0; j < items.size(); ++j) {
                 const PlacedTask& item = items[j];
                 const bool runsNow = item.window.start <= now && now < item.window.deadline;
+                p.setOpacity(fadedBySearch(m_screen->m_matches, item) ? searchFadeOpacity : 1.0);
                 tp.paintChip(p, allDayChipRect(left, w, j), item, allDayCompact(w), runsNow, now, palette);
             }
+            p.setOpacity(1.0);
             p.restore();
         }
         p.fillRect(QRectF(0, height() - 1, width(), 1), palette.border);
@@ -188,23 +197,39 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const WeekPlan& plan = m_screen->m_plan;
-        const double w = columnWidth();
-        const int day = static_cast<int>(std::floor((event->position().x() - m_screen->rulerWidth()) / w));
-        if (day < 0 || day >= plan.days.size())
+        if (const PlacedTask* item = chipAt(event->position()); item && item->todo) {
+            m_screen->open(*item->todo);
             return;
-        const QList<PlacedTask>& items = plan.days[day].allDay;
-        for (int j = 0; j < items.size(); ++j) {
-            if (allDayChipRect(m_screen->rulerWidth() + day * w, w, j).adjusted(-2, -2, 2, 2).contains(event->position())) {
-                if (items[j].todo)
-                    m_screen->open(*items[j].todo);
-                return;
-            }
         }
         m_screen->_wake();
     }
 
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const PlacedTask* item = chipAt(event->pos());
+        if (!item || !item->todo) {
+            event->ignore();
+            return;
+        }
+        m_screen->showMenu(*item->todo, event->globalPos());
+        event->accept();
+    }
+
 private:
+    [[nodiscard]] const PlacedTask* chipAt(const QPointF& pos) const
+    {
+        const WeekPlan& plan = m_screen->m_plan;
+        const double w = columnWidth();
+        const int day = static_cast<int>(std::floor((pos.x() - m_screen->rulerWidth()) / w));
+        if (day < 0 || day >= plan.days.size())
+            return nullptr;
+        const QList<PlacedTask>& items = plan.days[day].allDay;
+        for (int j = 0; j < items.size(); ++j)
+            if (allDayChipRect(m_screen->rulerWidth() + day * w, w, j).adjusted(-2, -2, 2, 2).contains(pos))
+                return &items[j];
+        return nullptr;
+    }
+
     [[nodiscard]] double columnWidth() const
     {
         const qsizetype n = std::max<qsizetype>(1, m_screen->m_plan.days.size());
@@ -478,16 +503,26 @@ protected:
             p.fillRect(QRectF(left, std::max(0.0, top), 1, std::max(0.0, bottom - std::max(0.0, top))), palette.border);
             tp.paintHourLines(p, left + 1, left + w, top, s.m_hourHeight, hours, exposed, palette);
         }
-        for (const auto& [item, pl] : blocks()) {
+        const QList<std::pair<const PlacedTask*, BlockPlacement>> all = blocks();
+        for (qsizetype k = 0; k < all.size(); ++k) {
+            const auto& [item, pl] = all[k];
             const QRectF r(pl.left, pl.top, pl.width, pl.height);
             if (!r.intersects(exposed))
                 continue;
             BlockLook look;
-            look.runsNow = item->window.contains(s.m_now);
+            // Worked out with the plan: they change only with now.
+            if (k < s.m_blockStates.size()) {
+                look.runsNow = s.m_blockStates[k].runsNow;
+                look.late = s.m_blockStates[k].late;
+            } else {
+                look.runsNow = item->window.contains(s.m_now);
+            }
             look.showTimes = pl.showTimes;
             look.titleLines = pl.titleLines;
+            p.setOpacity(fadedBySearch(s.m_matches, *item) ? searchFadeOpacity : 1.0);
             tp.paintBlock(p, r, *item, look, s.m_now, palette);
         }
+        p.setOpacity(1.0);
         if (const auto y = s._nowY())
             tp.paintNowLine(p, ruler, width(), *y - s.m_offset - 1);
     }
@@ -534,16 +569,22 @@ protected:
         unsetCursor();
         if (m_moved)
             return;
-        for (const auto& [item, pl] : blocks()) {
-            if (QRectF(pl.left, pl.top, pl.width, pl.height).contains(event->position())) {
-                if (item->todo) {
-                    m_screen->open(*item->todo);
-                    return;
-                }
-                break;
-            }
+        if (const PlacedTask* item = blockAt(event->position()); item && item->todo) {
+            m_screen->open(*item->todo);
+            return;
         }
         m_screen->_wake();
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const PlacedTask* item = blockAt(event->pos());
+        if (m_moved || !item || !item->todo) {
+            event->ignore();
+            return;
+        }
+        m_screen->showMenu(*item->todo, event->globalPos());
+        event->accept();
     }
 
     void wheelEvent(QWheelEvent* event) override
@@ -580,6 +621,18 @@ protected:
     }
 
 private:
+    // The block drawn at pos, the topmost where lanes overlap.
+    [[nodiscard]] const PlacedTask* blockAt(const QPointF& pos) const
+    {
+        const auto all = blocks();
+        for (qsizetype i = all.size() - 1; i >= 0; --i) {
+            const BlockPlacement& pl = all[i].second;
+            if (QRectF(pl.left, pl.top, pl.width, pl.height).contains(pos))
+                return all[i].first;
+        }
+        return nullptr;
+    }
+
     ImmersiveScreen* m_screen;
     double m_pressY = 0;
     double m_startOffset = 0;
@@ -692,6 +745,14 @@ QWidget* ImmersiveScreen::controlBar() const
     return m_controls;
 }
 
+QRectF ImmersiveScreen::blockRectOf(std::int64_t taskId) const
+{
+    for (const auto& [item, pl] : m_grid->blocks())
+        if (item->todo && item->todo->id == taskId)
+            return {pl.left, pl.top, pl.width, pl.height};
+    return {};
+}
+
 QStringList ImmersiveScreen::pillLabels() const
 {
     return m_controls->labels();
@@ -709,6 +770,10 @@ void ImmersiveScreen::rebuild()
     }
     m_plan = buildWeek(todos, m_anchor, events, m_now, m_dayMode ? 1 : 7, showWeekend);
     m_bounds = gridBounds(m_plan);
+    m_blockStates.clear();
+    for (const DayPlan& day : m_plan.days)
+        for (const PlacedTask& item : day.timed)
+            m_blockStates.append({item.window.contains(m_now), item.todo && isLate(*item.todo, m_now)});
     m_banner->setVisible(m_plan.now.has_value());
     m_allDay->refresh();
     place();
@@ -803,6 +868,13 @@ void ImmersiveScreen::openUndated()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* cards = new UndatedCards;
     cards->setMargin(0);
+    cards->setSearchMatches(m_matches);
+    TaskMenuActions actions;
+    if (m_app.toggleTask)
+        actions.toggle = [this](const Todo& task) { m_app.toggleTask(this, task); };
+    if (m_app.deleteTask)
+        actions.remove = [this](const Todo& task) { m_app.deleteTask(this, task); };
+    cards->setMenuActions(actions);
     cards->setTodos(m_plan.undated);
     scroll->setWidget(cards);
     scroll->setMinimumHeight(std::min(cards->contentHeight(), 360));
@@ -829,6 +901,28 @@ void ImmersiveScreen::open(const Todo& todo)
 {
     if (m_app.editTask)
         m_app.editTask(this, todo);
+}
+
+void ImmersiveScreen::showMenu(const Todo& todo, const QPoint& globalPos)
+{
+    _wake();
+    // Opening is the editor here, so the menu has no separate "Edit".
+    TaskMenuActions actions;
+    actions.open = [this](const Todo& task) { open(task); };
+    if (m_app.toggleTask)
+        actions.toggle = [this](const Todo& task) { m_app.toggleTask(this, task); };
+    if (m_app.deleteTask)
+        actions.remove = [this](const Todo& task) { m_app.deleteTask(this, task); };
+    popupTaskMenu(this, todo, globalPos, actions);
+}
+
+void ImmersiveScreen::setSearchMatches(std::optional<QSet<std::int64_t>> taskIds)
+{
+    if (taskIds == m_matches)
+        return;
+    m_matches = std::move(taskIds);
+    m_allDay->update();
+    m_grid->update();
 }
 
 void ImmersiveScreen::keyPressEvent(QKeyEvent* event)

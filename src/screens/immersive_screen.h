@@ -7,6 +7,7 @@
 #include "widgets/timeline_math.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -20,7 +21,8 @@ namespace orvel {
 // The full-screen timeline that follows the clock: a banner with what runs now, the day or
 // the week as a time grid between the hours that hold its items, and the now line kept 42 %
 // down the grid while following. Read only: a click on a task opens its editor. The control
-// bar at the bottom fades away 3 seconds after the last interaction.
+// bar at the bottom fades away 3 seconds after the last interaction. A right click on a block or
+// chip offers the task's menu.
 //
 // Keys: Esc leaves, F11 makes the window full screen (and back), Left/Right step, +/- zoom.
 class ImmersiveScreen : public QWidget {
@@ -46,6 +48,9 @@ public:
     void leave();
     // Shows or hides the control bar, fading unless animate is false.
     void setControlsVisible(bool visible, bool animate = true);
+    // The tasks a search matches; the others, and events, paint faded. Nothing: no search.
+    void setSearchMatches(std::optional<QSet<std::int64_t>> taskIds);
+    [[nodiscard]] const std::optional<QSet<std::int64_t>>& searchMatches() const { return m_matches; }
 
     [[nodiscard]] bool dayMode() const { return m_dayMode; }
     [[nodiscard]] bool following() const { return m_following; }
@@ -57,6 +62,8 @@ public:
     [[nodiscard]] QDateTime anchor() const { return m_anchor; }
     [[nodiscard]] QWidget* gridArea() const;
     [[nodiscard]] QWidget* controlBar() const;
+    // Where the block of a task is drawn, in the grid area's coordinates; empty when not shown.
+    [[nodiscard]] QRectF blockRectOf(std::int64_t taskId) const;
     // The texts of the control bar's pills, in order.
     [[nodiscard]] QStringList pillLabels() const;
 
@@ -82,8 +89,11 @@ private:
     void rebuild();
     void place();
     void open(const Todo& todo);
+    // The context menu of todo at globalPos: open (the editor), mark done, delete.
+    void showMenu(const Todo& todo, const QPoint& globalPos);
 
     AppContext m_app;
+    std::optional<QSet<std::int64_t>> m_matches;
     Clock m_clock;
     double m_hourHeight = 64;
     double m_offset = 0;
@@ -95,6 +105,12 @@ private:
     QDateTime m_now;
     WeekPlan m_plan;
     HourBounds m_bounds;
+    // Per timed item of the plan, in the order of its days and their items.
+    struct BlockState {
+        bool runsNow = false;
+        bool late = false;
+    };
+    QList<BlockState> m_blockStates;
 
     QTimer* m_clockTimer;
     QTimer* m_hideTimer;

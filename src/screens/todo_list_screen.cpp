@@ -6,6 +6,7 @@
 #include "platform/date_format.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/undo_queue.h"
 #include "theme/brand_mark.h"
 #include "theme/palette_context.h"
 #include "theme/text_label.h"
@@ -23,6 +24,7 @@
 #include "widgets/group_sheet.h"
 #include "widgets/invitation_card.h"
 #include "widgets/new_group_dialog.h"
+#include "widgets/search_bar.h"
 #include "widgets/shared_banner.h"
 #include "widgets/todo_list_delegate.h"
 #include "widgets/side_panel.h"
@@ -35,6 +37,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -51,6 +54,21 @@
 namespace orvel {
 
 namespace {
+
+// Deletions still held back for undo reach the service while the session lasts; the wait for
+// them is short, so that signing out never hangs on a slow service.
+QCoro::Task<> signOut(AuthProvider* auth, TodoProvider* todos)
+{
+    if (todos)
+        co_await UndoQueue::of(*todos).flush();
+    if (!auth)
+        co_return;
+    try {
+        co_await auth->logout();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Signing out failed: ") + QString::fromUtf8(error.what());
+    }
+}
 
 constexpr qint64 eventsBackSeconds = 21LL * 24 * 3600;
 constexpr qint64 eventsAheadSeconds = 45LL * 24 * 3600;
@@ -385,10 +403,7 @@ void TodoListScreen::buildWide()
         if (m_app.openSettings)
             m_app.openSettings(this);
     });
-    connect(m_sidePanel, &SidePanel::logoutRequested, this, [this] {
-        if (m_app.auth)
-            m_app.auth->logout();
-    });
+    connect(m_sidePanel, &SidePanel::logoutRequested, this, [this] { signOut(m_app.auth, m_app.todos); });
     m_layouts->addWidget(m_widePage);
 }
 
@@ -512,6 +527,7 @@ void TodoListScreen::applyLayout()
     if (m_drawer && wide)
         m_drawer->dismiss();
     (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_viewBar);
+    (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_plannerSearch);
     (wide ? m_wideListPage : m_narrowListPage)->layout()->addWidget(m_list);
     m_layouts->setCurrentWidget(wide ? m_widePage : m_narrow);
     // The form not shown asks for no room: the narrow one fits a window far narrower than the
@@ -660,6 +676,7 @@ void TodoListScreen::refresh()
         m_narrowBody->setCurrentWidget(page);
     }
     refreshDetail();
+    refreshPlannerSearch();
 
     // Start-up: the first finished load, then the first frame that shows it.
     if (!m_loaded) {
@@ -671,6 +688,7 @@ void TodoListScreen::refresh()
             update();
         }
     }
+    openWhenLoaded();
 }
 
 void TodoListScreen::refreshInvitations()
@@ -737,6 +755,29 @@ void TodoListScreen::selectTask(std::optional<std::int64_t> id)
     refreshDetail();
 }
 
+void TodoListScreen::openTask(std::int64_t id)
+{
+    m_openWhenLoaded = id;
+    openWhenLoaded();
+}
+
+void TodoListScreen::openWhenLoaded()
+{
+    // A failed load keeps the request for the next one.
+    if (!m_openWhenLoaded || !m_loaded || !m_app.todos || m_app.todos->loading() || m_app.todos->error())
+        return;
+    const std::int64_t id = *m_openWhenLoaded;
+    m_openWhenLoaded.reset();
+    for (const Todo& todo : m_app.todos->todos()) {
+        if (todo.id == id) {
+            _show(todo, m_wide);
+            return;
+        }
+    }
+    Toast::dismissCurrent(this);
+    Toast::show(this, QStringLiteral("This task is no longer available."));
+}
+
 void TodoListScreen::_show(const Todo& todo, bool wide)
 {
     if (!wide) {
@@ -753,8 +794,8 @@ void TodoListScreen::toggleTask(const Todo& todo)
         readOnlyNotice(todo);
         return;
     }
-    if (m_app.todos)
-        m_app.todos->toggle(todo);
+    if (m_app.toggleTask)
+        m_app.toggleTask(this, todo);
 }
 
 void TodoListScreen::deleteTask(const Todo& todo)
@@ -764,8 +805,8 @@ void TodoListScreen::deleteTask(const Todo& todo)
         readOnlyNotice(todo);
         return;
     }
-    if (m_app.todos)
-        m_app.todos->deleteTodo(todo.id);
+    if (m_app.deleteTask)
+        m_app.deleteTask(this, todo);
 }
 
 void TodoListScreen::readOnlyNotice(const Todo& todo)
@@ -818,8 +859,7 @@ void TodoListScreen::openAccountMenu()
             if (m_app.openSettings)
                 m_app.openSettings(this);
         } else if (value == QStringLiteral("logout")) {
-            if (m_app.auth)
-                m_app.auth->logout();
+            signOut(m_app.auth, m_app.todos);
         }
     });
     menu->popupBelow(m_avatar);

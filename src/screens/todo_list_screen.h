@@ -153,6 +153,9 @@ public:
     void _show(const Todo& todo, bool wide);
     // Selects a task for the docked detail, or clears the selection.
     void selectTask(std::optional<std::int64_t> id);
+    // Opens the task with this id as a click on its row would, once the tasks have loaded; a
+    // task that is not among them gets a notice instead.
+    void openTask(std::int64_t id);
     void setViewOverride(ViewChoice choice);
     void openDrawer();
     void openAccountMenu();
@@ -170,6 +173,7 @@ public:
     // The quick add line and the search over the list, and the keys the shortcuts sheet lists.
     [[nodiscard]] QuickAddField* quickAdd() const { return m_quickAdd; }
     [[nodiscard]] SearchBar* searchBar() const { return m_searchBar; }
+    [[nodiscard]] SearchBar* plannerSearchBar() const { return m_plannerSearch; }
     void focusQuickAdd();
     void openSearch();
     [[nodiscard]] QList<ShortcutGroup> shortcutList() const;
@@ -197,6 +201,11 @@ private:
     [[nodiscard]] QList<Todo> refreshFinding(const QList<Todo>& visible);
     void applySearch();
     void closeSearch();
+    // The search over the planner on screen: blocks of tasks that do not match fade.
+    [[nodiscard]] bool plannerShown() const;
+    void applyPlannerSearch();
+    void closePlannerSearch();
+    void refreshPlannerSearch();
     [[nodiscard]] bool listShown() const;
     void applyLayout();
     void refresh();
@@ -209,6 +218,7 @@ private:
     void readOnlyNotice(const Todo& todo);
     void reload();
     void afterFirstFrame();
+    void openWhenLoaded();
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] bool canAdd() const;
     [[nodiscard]] QString emptyMessage(bool wide) const;
@@ -280,6 +290,7 @@ private:
     // Quick add and search.
     QuickAddField* m_quickAdd = nullptr;
     SearchBar* m_searchBar = nullptr;
+    SearchBar* m_plannerSearch = nullptr;
     std::unique_ptr<TaskSearch> m_search;
     QList<Todo> m_unsearched;
     std::optional<std::int64_t> m_selectionBeforeSearch;
@@ -289,6 +300,9 @@ private:
     bool m_loaded = false;
     bool m_awaitingPaint = false;
     bool m_painted = false;
+
+    // A task asked for from outside (a link, a notice) before the tasks had loaded.
+    std::optional<std::int64_t> m_openWhenLoaded;
 };
 
 } // namespace orvel

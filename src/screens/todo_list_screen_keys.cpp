@@ -3,12 +3,16 @@
 // The list screen's quick add line, its search and its shortcuts sheet.
 #include "screens/todo_list_screen.h"
 
+#include "providers/undo_queue.h"
 #include "widgets/quick_add_field.h"
 #include "widgets/search_bar.h"
 #include "widgets/shortcuts_sheet.h"
 #include "widgets/todo_list_view.h"
+#include "widgets/week_view.h"
+#include "widgets/wide_planner.h"
 
 #include <QKeySequence>
+#include <QSet>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -19,6 +23,8 @@ void TodoListScreen::buildFinding()
     // Both sit at the top of the list's header, so both layouts show them over the rows.
     auto* header = qobject_cast<QVBoxLayout*>(m_listHeader->layout());
     m_searchBar = new SearchBar;
+    // The planners have no header of their own: their search sits under the view bar.
+    m_plannerSearch = new SearchBar;
     m_quickAdd = new QuickAddField(m_app.todos);
     if (header) {
         header->insertWidget(0, m_searchBar);
@@ -28,6 +34,12 @@ void TodoListScreen::buildFinding()
     connect(m_quickAdd, &QuickAddField::dismissed, this, [this] { m_list->setFocus(Qt::OtherFocusReason); });
     connect(m_searchBar, &SearchBar::queryChanged, this, &TodoListScreen::applySearch);
     connect(m_searchBar, &SearchBar::closed, this, &TodoListScreen::closeSearch);
+    connect(m_plannerSearch, &SearchBar::queryChanged, this, &TodoListScreen::applyPlannerSearch);
+    connect(m_plannerSearch, &SearchBar::closed, this, &TodoListScreen::closePlannerSearch);
+    connect(m_plannerSearch, &SearchBar::activated, this, [this] {
+        if (QWidget* planner = body())
+            planner->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_searchBar, &SearchBar::activated, this, [this] {
         if (m_list->todos().isEmpty())
             return;
@@ -44,6 +56,11 @@ void TodoListScreen::buildFinding()
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), [this] { focusQuickAdd(); });
     shortcut(QKeySequence::Find, [this] { openSearch(); });
     shortcut(QKeySequence(Qt::Key_Slash), [this] { openSearch(); });
+    // A focused text field keeps Ctrl+Z for its own text: it claims the key before any shortcut.
+    shortcut(QKeySequence::Undo, [this] {
+        if (m_app.todos)
+            UndoQueue::of(*m_app.todos).undo();
+    });
     installShortcutsSheet(this, QStringLiteral("Task list"), [this] { return shortcutList(); });
 }
 
@@ -66,6 +83,11 @@ void TodoListScreen::focusQuickAdd()
 
 void TodoListScreen::openSearch()
 {
+    if (plannerShown()) {
+        m_plannerSearch->open();
+        applyPlannerSearch();
+        return;
+    }
     if (!listShown())
         return;
     if (!m_searchBar->isOpen()) {
@@ -126,6 +148,53 @@ void TodoListScreen::closeSearch()
     m_list->setFocus(Qt::OtherFocusReason);
 }
 
+bool TodoListScreen::plannerShown() const
+{
+    const QWidget* page = body();
+    return page && ((m_planner && page == m_planner) || (m_weekView && page == m_weekView));
+}
+
+void TodoListScreen::applyPlannerSearch()
+{
+    if (!m_plannerSearch->isOpen())
+        return;
+    std::optional<QSet<std::int64_t>> matches;
+    const QString query = m_plannerSearch->query();
+    if (!query.trimmed().isEmpty()) {
+        const QList<Todo> visible = m_app.todos->visibleTodos();
+        matches.emplace();
+        for (const qsizetype index : TaskSearch(visible).matching(query))
+            matches->insert(visible[index].id);
+        m_plannerSearch->setMatchCount(matches->size());
+    }
+    if (m_planner)
+        m_planner->setSearchMatches(matches);
+    if (m_weekView)
+        m_weekView->setSearchMatches(matches);
+}
+
+void TodoListScreen::closePlannerSearch()
+{
+    if (m_planner)
+        m_planner->setSearchMatches(std::nullopt);
+    if (m_weekView)
+        m_weekView->setSearchMatches(std::nullopt);
+    if (QWidget* page = body(); page && plannerShown())
+        page->setFocus(Qt::OtherFocusReason);
+}
+
+void TodoListScreen::refreshPlannerSearch()
+{
+    if (!m_plannerSearch || !m_plannerSearch->isOpen())
+        return;
+    // The search belongs to the planner: going back to the list ends it.
+    if (!plannerShown()) {
+        m_plannerSearch->close();
+        return;
+    }
+    applyPlannerSearch();
+}
+
 QList<ShortcutGroup> TodoListScreen::shortcutList() const
 {
     return {
@@ -135,11 +204,13 @@ QList<ShortcutGroup> TodoListScreen::shortcutList() const
           {{QStringLiteral("Enter")}, QStringLiteral("Open the selected task")},
           {{QStringLiteral("Space")}, QStringLiteral("Tick the selected task off, or back on")},
           {{QStringLiteral("F2")}, QStringLiteral("Edit the selected task")},
-          {{QStringLiteral("Delete")}, QStringLiteral("Delete the selected task")}}},
+          {{QStringLiteral("Delete")}, QStringLiteral("Delete the selected task")},
+          {{QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)},
+           QStringLiteral("Undo the last deletion or tick-off while its notice shows")}}},
         {QStringLiteral("Find"),
-         {{{QStringLiteral("Ctrl+F"), QStringLiteral("/")}, QStringLiteral("Search the list")},
+         {{{QStringLiteral("Ctrl+F"), QStringLiteral("/")}, QStringLiteral("Search the tasks (the planner fades the rest)")},
           {{QStringLiteral("Enter")}, QStringLiteral("Go to the first match")},
-          {{QStringLiteral("Esc")}, QStringLiteral("Close the search and restore the list")}}},
+          {{QStringLiteral("Esc")}, QStringLiteral("Close the search and restore the view")}}},
         {QStringLiteral("List"),
          {{{QStringLiteral("Ctrl+1")}, QStringLiteral("Show all tasks")},
           {{QStringLiteral("Ctrl+2")}, QStringLiteral("Show today's tasks")},

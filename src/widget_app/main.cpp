@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
+#include "platform/orvel_link.h"
 #include "platform/sqlite_shared_store.h"
 #include "services/widget_service.h"
 #include "widget_app/desktop_widget.h"
@@ -53,7 +54,10 @@ int main(int argc, char** argv)
         // Ticked in this process, exactly like the widget link, then redrawn from the store.
         QCoro::connect(widgetInteractionCallback(QUrl(QStringLiteral("orvel://toggle?id=%1").arg(id))), qApp, [] {});
     };
-    window.view().onOpen = [](std::int64_t) { QProcess::startDetached(appProgram(), {}); };
+    // The app opens the task, in the window that runs when one does.
+    window.view().onOpen = [](std::int64_t id) {
+        QProcess::startDetached(appProgram(), {QStringLiteral("--open-url"), openTaskLink(id)});
+    };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.saveState(); });
     window.show();
     return QApplication::exec();

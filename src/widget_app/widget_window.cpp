@@ -4,6 +4,7 @@
 
 #include "platform/xdg_integration.h"
 #include "widget_app/desktop_widget.h"
+#include "widget_app/x11_workspaces.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QSizeGrip>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -64,14 +66,28 @@ void WidgetWindow::applyFlags()
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Window;
     if (m_below)
         flags |= Qt::WindowStaysOnBottomHint;
-    // A tool window stays out of the task bar; with the window manager's sticky state it
-    // shows on every workspace.
+    // A tool window stays out of the task bar; the window manager's sticky state, asked for
+    // once the window shows, puts it on every workspace.
     if (m_allWorkspaces)
         flags |= Qt::Tool;
     const bool shown = isVisible();
     setWindowFlags(flags);
     if (shown)
         show();
+    applyWorkspaces();
+}
+
+void WidgetWindow::applyWorkspaces()
+{
+    if (windowHandle() && windowHandle()->isVisible())
+        setOnEveryWorkspace(windowHandle(), m_allWorkspaces);
+}
+
+void WidgetWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // After the window maps, so that the window manager hears the request.
+    QTimer::singleShot(0, this, &WidgetWindow::applyWorkspaces);
 }
 
 void WidgetWindow::saveState() const

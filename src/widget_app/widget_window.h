@@ -30,9 +30,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyFlags();
+    void applyWorkspaces();
 
     DesktopWidgetView* m_view;
     QSizeGrip* m_grip = nullptr;

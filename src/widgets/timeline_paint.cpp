@@ -9,6 +9,7 @@
 #include "widgets/timeline_math.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -64,6 +65,33 @@ QFont makeFont(TimelineFace face)
     }
     return appFont(12);
 }
+
+// Text is drawn once into an image per text, face, width, lines, colour and pixel ratio; a frame
+// then blends one image per text instead of blitting every glyph of it.
+struct TextImageKey {
+    QString text;
+    int face;
+    int width;
+    int lines;
+    QRgb colour;
+    int dprPercent;
+    bool operator==(const TextImageKey&) const = default;
+};
+
+size_t qHash(const TextImageKey& key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.text, key.face, key.width, key.lines, key.colour, key.dprPercent);
+}
+
+QHash<TextImageKey, QImage>& textImages()
+{
+    static QHash<TextImageKey, QImage> cache;
+    return cache;
+}
+
+constexpr qsizetype kTextImageLimit = 4000;
+// Room around the glyphs for bearings that reach past the text's box.
+constexpr int kTextPad = 2;
 
 double faceLineHeight(TimelineFace face)
 {
@@ -146,6 +174,7 @@ void TimelinePainter::clearCaches()
 {
     m_slices.clear();
     m_texts.clear();
+    textImages().clear();
 }
 
 const QPixmap& TimelinePainter::slice(const SliceKey& key, qreal dpr)
@@ -197,7 +226,54 @@ void TimelinePainter::paintBox(QPainter& p, const QRectF& rect, const QColor& fi
                        static_cast<int>(std::lround(dpr * 100))};
     const QPixmap& pixmap = slice(key, dpr);
     const int m = std::max(r, 1);
-    qDrawBorderPixmap(&p, target, QMargins(m, m, m, m), pixmap);
+    const int x = target.left();
+    const int y = target.top();
+    const int w = target.width();
+    const int h = target.height();
+    const int edge = 2 * key.radius + 2;
+    // Corners come from the slice as they are; the rest is either plain runs of colour or, where
+    // the colours are translucent or the border falls between pixels, the slice's stretched middle.
+    const auto corner = [&](int tx, int ty, int sx, int sy) {
+        p.drawPixmap(QRectF(tx, ty, m, m), pixmap, QRectF(sx * dpr, sy * dpr, m * dpr, m * dpr));
+    };
+    const auto fill_ = [&p](int fx, int fy, int fw, int fh, const QColor& colour) {
+        if (fw > 0 && fh > 0)
+            p.fillRect(QRect(fx, fy, fw, fh), colour);
+    };
+    const bool plain = fill.alpha() == 255 &&
+                       (key.borderTenths == 0 || (key.borderTenths == 10 && border.alpha() == 255)) &&
+                       (key.stripeWidth == 0 || stripe.alpha() == 255);
+    if (r == 0) {
+        // A box a pixel thin has no corners to speak of.
+        qDrawBorderPixmap(&p, target, QMargins(m, m, m, m), pixmap);
+    } else if (plain) {
+        fill_(x, y + m, w, h - 2 * m, fill);
+        fill_(x + m, y, w - 2 * m, h, fill);
+        fill_(x, y + m, key.stripeWidth, h - 2 * m, stripe);
+        if (key.borderTenths == 10) {
+            fill_(x + m, y, w - 2 * m, 1, border);
+            fill_(x + m, y + h - 1, w - 2 * m, 1, border);
+            fill_(x, y + m, 1, h - 2 * m, border);
+            fill_(x + w - 1, y + m, 1, h - 2 * m, border);
+        }
+    } else {
+        const auto piece = [&](int tx, int ty, int tw, int th, int sx, int sy, int sw, int sh) {
+            if (tw > 0 && th > 0)
+                p.drawPixmap(QRectF(tx, ty, tw, th), pixmap, QRectF(sx * dpr, sy * dpr, sw * dpr, sh * dpr));
+        };
+        const int mid = edge - 2 * m;
+        piece(x + m, y, w - 2 * m, m, m, 0, mid, m);
+        piece(x + m, y + h - m, w - 2 * m, m, m, edge - m, mid, m);
+        piece(x, y + m, m, h - 2 * m, 0, m, m, mid);
+        piece(x + w - m, y + m, m, h - 2 * m, edge - m, m, m, mid);
+        piece(x + m, y + m, w - 2 * m, h - 2 * m, m, m, mid, mid);
+    }
+    if (r > 0) {
+        corner(x, y, 0, 0);
+        corner(x + w - m, y, edge - m, 0);
+        corner(x, y + h - m, 0, edge - m);
+        corner(x + w - m, y + h - m, edge - m, edge - m);
+    }
     if (stripeWidth > key.stripeWidth) {
         // Narrow corners: the stripe continues past the slice.
         p.fillRect(QRectF(target.left(), target.top() + m, stripeWidth, target.height() - 2 * m), stripe);
@@ -243,6 +319,8 @@ const TimelinePainter::TextLayout& TimelinePainter::layout(const QString& text, 
         Q_UNUSED(consumed);
     }
     for (const QString& line : std::as_const(lines)) {
+        // A word longer than the width stays whole on its line.
+        out.overflows = out.overflows || metrics.horizontalAdvance(line) > w + 0.5;
         QStaticText st(line);
         st.setTextFormat(Qt::PlainText);
         st.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -257,13 +335,51 @@ void TimelinePainter::paintText(QPainter& p, const QPointF& topLeft, const QStri
 {
     if (width < 4 || text.isEmpty())
         return;
-    const TextLayout& l = layout(text, face, width, maxLines);
-    p.setFont(font(face));
-    QPointF at = topLeft;
-    for (const QStaticText& line : l.lines) {
-        p.drawStaticText(at, line);
-        at.ry() += l.lineHeight;
+    if (p.transform().type() > QTransform::TxTranslate) {
+        // Scaled or turned (no timeline is), glyphs are drawn as they are.
+        const TextLayout& l = layout(text, face, width, maxLines);
+        p.setFont(font(face));
+        QPointF at = topLeft;
+        for (const QStaticText& line : l.lines) {
+            p.drawStaticText(at, line);
+            at.ry() += l.lineHeight;
+        }
+        return;
     }
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QColor colour = p.pen().color();
+    const TextImageKey key{text,
+                           static_cast<int>(face),
+                           static_cast<int>(std::floor(width)),
+                           std::max(1, maxLines),
+                           colour.rgba(),
+                           static_cast<int>(std::lround(dpr * 100))};
+    QHash<TextImageKey, QImage>& cache = textImages();
+    auto found = cache.constFind(key);
+    if (found == cache.constEnd()) {
+        if (cache.size() > kTextImageLimit)
+            cache.clear();
+        const TextLayout& l = layout(text, face, width, maxLines);
+        double widest = 0;
+        for (const QStaticText& line : l.lines)
+            widest = std::max(widest, line.size().width());
+        const QSize size(static_cast<int>(std::ceil(widest)) + 2 * kTextPad,
+                         static_cast<int>(std::ceil(l.lineHeight * l.lines.size())) + 2 * kTextPad);
+        QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter ip(&image);
+        ip.setFont(font(face));
+        ip.setPen(colour);
+        QPointF at(kTextPad, kTextPad);
+        for (const QStaticText& line : l.lines) {
+            ip.drawStaticText(at, line);
+            at.ry() += l.lineHeight;
+        }
+        ip.end();
+        found = cache.insert(key, image);
+    }
+    p.drawImage(QPointF(std::round(topLeft.x()) - kTextPad, std::round(topLeft.y()) - kTextPad), *found);
 }
 
 double TimelinePainter::textWidth(const QString& text, TimelineFace face)
@@ -277,7 +393,7 @@ void TimelinePainter::paintBlock(QPainter& p, const QRectF& rect, const PlacedTa
 {
     const QColor base = itemColour(item);
     const bool event = !item.todo;
-    const bool late = item.todo && isLate(*item.todo, now);
+    const bool late = look.late ? *look.late : item.todo && isLate(*item.todo, now);
     const QColor alert = QColor::fromRgba(tone::rose);
     const double opacity = event ? 0.1 : (look.runsNow ? 0.3 : 0.16);
     const QColor fill = over(base, opacity, palette.surface);
@@ -290,33 +406,62 @@ void TimelinePainter::paintBlock(QPainter& p, const QRectF& rect, const PlacedTa
     if (textWidth < 6)
         return;
     double y = rect.top() + (rect.height() < 20 ? 0 : 3);
-    p.save();
-    p.setClipRect(rect.adjusted(1, 1, -1, -1), Qt::IntersectClip);
-    if (look.showTimes) {
-        QString times;
-        if (look.times) {
-            times = *look.times;
-        } else {
-            const bool assumed = !event && (item.window.timeAssumed || item.window.estimateAssumed);
-            times = item.window.start.toString(QStringLiteral("HH:mm")) +
-                    (assumed ? QStringLiteral(" ~") : QStringLiteral(" - ")) +
-                    item.window.deadline.toString(QStringLiteral("HH:mm"));
-        }
-        p.setPen(late ? alert : palette.muted);
-        paintText(p, QPointF(textLeft, y), times, TimelineFace::blockTimes, textWidth);
-        y += 13;
-    }
     const bool done = item.todo && item.todo->completed;
     const TimelineFace face = done ? TimelineFace::blockTitleDone : TimelineFace::blockTitle;
     // As many title lines as fit whole, at least one (centred when the block is that small).
     const double lineHeight = faceLineHeight(face);
-    const int fit = static_cast<int>((rect.bottom() - 2 - y) / lineHeight);
+    const double titleTop = y + (look.showTimes ? 13 : 0);
+    const int fit = static_cast<int>((rect.bottom() - 2 - titleTop) / lineHeight);
     const int lines = std::clamp(fit, 1, std::max(1, look.titleLines));
+    const QString title = itemTitle(item);
+    // Text is cut to the width already: only a block too short for its lines, or a word too long
+    // for its width, needs a clip.
+    const bool clip = fit < 1 || titleTop + lines * lineHeight > rect.bottom() - 1 ||
+                      layout(title, face, textWidth, lines).overflows;
+    if (clip) {
+        p.save();
+        p.setClipRect(rect.adjusted(1, 1, -1, -1), Qt::IntersectClip);
+    }
+    if (look.showTimes) {
+        p.setPen(late ? alert : palette.muted);
+        if (look.times) {
+            paintText(p, QPointF(textLeft, y), *look.times, TimelineFace::blockTimes, textWidth);
+        } else {
+            const bool assumed = !event && (item.window.timeAssumed || item.window.estimateAssumed);
+            paintText(p, QPointF(textLeft, y), blockTimes(item.window.start, item.window.deadline, assumed),
+                      TimelineFace::blockTimes, textWidth);
+        }
+        y += 13;
+    }
     if (fit < 1 && !look.showTimes)
         y = rect.top() + (rect.height() - lineHeight) / 2;
     p.setPen(done ? palette.faint : palette.text);
-    paintText(p, QPointF(textLeft, y), itemTitle(item), face, textWidth, lines);
-    p.restore();
+    paintText(p, QPointF(textLeft, y), title, face, textWidth, lines);
+    if (clip)
+        p.restore();
+}
+
+QString blockTimes(const QDateTime& start, const QDateTime& deadline, bool assumed)
+{
+    // Formatted by hand: this runs for every block of every frame, and formatting a date-time by
+    // a pattern parses the pattern each time.
+    const auto put = [](char16_t* at, const QTime& t) {
+        at[0] = char16_t(u'0' + t.hour() / 10);
+        at[1] = char16_t(u'0' + t.hour() % 10);
+        at[2] = u':';
+        at[3] = char16_t(u'0' + t.minute() / 10);
+        at[4] = char16_t(u'0' + t.minute() % 10);
+    };
+    // "10:00 - 11:00", or "10:00 ~11:00" when the window is assumed.
+    QString out(assumed ? 12 : 13, Qt::Uninitialized);
+    auto* data = reinterpret_cast<char16_t*>(out.data());
+    put(data, start.time());
+    data[5] = u' ';
+    data[6] = assumed ? u'~' : u'-';
+    if (!assumed)
+        data[7] = u' ';
+    put(data + (assumed ? 7 : 8), deadline.time());
+    return out;
 }
 
 void TimelinePainter::paintChip(QPainter& p, const QRectF& rect, const PlacedTask& item, bool compact, bool runsNow,

@@ -53,11 +53,16 @@ enum class TimelineFace {
 
 struct BlockLook {
     bool runsNow = false;
+    // Whether the task is late, when the caller knows it already (it depends on now only).
+    std::optional<bool> late;
     bool showTimes = false;
     int titleLines = 1;
     // The times line of a block being dragged; never shown as assumed.
     std::optional<QString> times;
 };
+
+// A block's times line: "10:00 - 11:00", or "10:00 ~11:00" when the window is assumed.
+[[nodiscard]] QString blockTimes(const QDateTime& start, const QDateTime& deadline, bool assumed);
 
 // Where chip index sits in an all-day cell: compact dots flowing in rows when the cell is
 // narrower than 88 px, else full-width chips one under another, 3 px apart.
@@ -134,6 +139,7 @@ private:
     struct TextLayout {
         QList<QStaticText> lines;
         double lineHeight = 0;
+        bool overflows = false; // a line is wider than the width asked for
     };
 
     // A rounded box with a border and an optional stripe at its left, from the 9-slice cache.

@@ -6,6 +6,7 @@
 #include "theme/typography.h"
 #include "widgets/timeline_paint.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -81,9 +82,19 @@ void UndatedCards::paintEvent(QPaintEvent* event)
     TimelinePainter& tp = TimelinePainter::shared();
     for (int i = 0; i < m_todos.size(); ++i) {
         const QRectF r = cardRect(i);
-        if (r.intersects(event->rect()))
-            tp.paintUndatedCard(p, r, m_todos[i], palette);
+        if (!r.intersects(event->rect()))
+            continue;
+        p.setOpacity(fadedBySearch(m_matches, m_todos[i].id) ? searchFadeOpacity : 1.0);
+        tp.paintUndatedCard(p, r, m_todos[i], palette);
     }
+}
+
+void UndatedCards::setSearchMatches(std::optional<QSet<std::int64_t>> taskIds)
+{
+    if (taskIds == m_matches)
+        return;
+    m_matches = std::move(taskIds);
+    update();
 }
 
 void UndatedCards::mouseReleaseEvent(QMouseEvent* event)
@@ -97,6 +108,22 @@ void UndatedCards::mouseReleaseEvent(QMouseEvent* event)
             return;
         }
     }
+}
+
+void UndatedCards::contextMenuEvent(QContextMenuEvent* event)
+{
+    for (int i = 0; i < m_todos.size(); ++i) {
+        if (cardRect(i).contains(event->pos())) {
+            TaskMenuActions actions = m_menuActions;
+            actions.open = m_onOpen;
+            if (popupTaskMenu(this, m_todos[i], event->globalPos(), actions)) {
+                event->accept();
+                return;
+            }
+            break;
+        }
+    }
+    event->ignore();
 }
 
 } // namespace orvel

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "models/todo.h"
+#include "widgets/timeline_menu.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -12,7 +14,7 @@
 namespace orvel {
 
 // The cards of the tasks without a date, one under another 7 px apart, painted in one widget.
-// A click on a card hands its task to the open action. Its height follows the number of cards;
+// A click on a card hands its task to the open action; a right click offers the task's menu. Its height follows the number of cards;
 // put it in a scroll area.
 class UndatedCards : public QWidget {
     Q_OBJECT
@@ -22,6 +24,10 @@ public:
 
     void setTodos(QList<Todo> todos);
     void setOnOpen(std::function<void(const Todo&)> onOpen) { m_onOpen = std::move(onOpen); }
+    // The context menu's ways besides opening (which is the open action).
+    void setMenuActions(TaskMenuActions actions) { m_menuActions = std::move(actions); }
+    // Cards of tasks a search did not match paint faded; nothing means no search.
+    void setSearchMatches(std::optional<QSet<std::int64_t>> taskIds);
     // Shown when there are no cards; nothing by default.
     void setEmptyText(const QString& text);
     void setMargin(int margin);
@@ -35,10 +41,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QList<Todo> m_todos;
     std::function<void(const Todo&)> m_onOpen;
+    TaskMenuActions m_menuActions;
+    std::optional<QSet<std::int64_t>> m_matches;
     QString m_emptyText;
     int m_margin = 8;
 };

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "widgets/week_grid.h"
 
+#include "models/schedule/task_window.h"
 #include "models/schedule/timeline_geometry.h"
 #include "platform/date_format.h"
 #include "services/error_text.h"
@@ -9,12 +10,14 @@
 #include "theme/palette_context.h"
 #include "theme/tones.h"
 #include "ui/icon_button.h"
+#include "ui/menu.h"
 #include "ui/toast.h"
 #include "widgets/timeline_paint.h"
 #include "widgets/timeline_undated.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -39,6 +43,8 @@ constexpr int kUndatedWidth = 190;
 constexpr int kLongPressMs = 500;
 // A plain mouse drag starts after this many pixels; less is a click.
 constexpr int kDragThreshold = 6;
+// Two fingers closer than this do not zoom: their distance is too coarse a measure.
+constexpr double kPinchMinDistance = 24;
 // The dragged block eases to this opacity over kDragFadeMs.
 constexpr double kDragOpacity = 0.85;
 constexpr int kDragFadeMs = 120;
@@ -153,8 +159,12 @@ protected:
             if (!cell.intersects(event->rect()))
                 continue;
             p.fillRect(QRectF(cell.left(), 0, 1, height()), palette.border);
+            // Chips stay within the cell's width by themselves; only a cell that scrolls needs
+            // a clip (a clip costs every glyph drawn under it).
+            const bool scrolls = m_grid->chipScrollMax(i) > 0;
             p.save();
-            p.setClipRect(cell.adjusted(1, 0, 0, -1));
+            if (scrolls)
+                p.setClipRect(cell.adjusted(1, 0, 0, -1));
             const QList<PlacedTask>& items = plan.days[i].allDay;
             for (int j = 0; j < items.size(); ++j) {
                 const PlacedTask& item = items[j];
@@ -165,7 +175,7 @@ protected:
                 const bool pending = m_grid->m_pending && item.todo && item.todo->id == m_grid->m_pending->id;
                 if (pending)
                     continue;
-                p.setOpacity(carried ? 0.35 : 1.0);
+                p.setOpacity((carried ? 0.35 : 1.0) * (m_grid->isFaded(item) ? searchFadeOpacity : 1.0));
                 const bool runsNow = item.window.start <= m_grid->m_now && m_grid->m_now < item.window.deadline;
                 const QRectF r = m_grid->chipRect(i, j);
                 tp.paintChip(p, r, item, compact, runsNow, m_grid->m_now, palette);
@@ -217,6 +227,23 @@ protected:
             m_grid->releasePointer();
     }
     // The wheel scrolls the chips of the cell under the pointer when they overflow it.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        std::optional<ItemRef> ref;
+        if (event->reason() == QContextMenuEvent::Keyboard) {
+            if (m_grid->m_focus && m_grid->m_focus->chip)
+                ref = m_grid->m_focus;
+        } else if (const auto chip = m_grid->chipAt(event->pos())) {
+            ref = ItemRef{true, m_grid->dayAtX(event->pos().x()), *chip};
+        }
+        const QPoint at = ref && event->reason() == QContextMenuEvent::Keyboard ? m_grid->menuAnchor(*ref)
+                                                                               : event->globalPos();
+        if (m_grid->isDragging() || !ref || !m_grid->showMenu(*ref, at)) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+    }
     void wheelEvent(QWheelEvent* event) override
     {
         const int day = m_grid->dayAtX(event->position().x());
@@ -263,7 +290,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
         viewport()->setMouseTracking(true);
-        viewport()->setAttribute(Qt::WA_AcceptTouchEvents, false);
+        viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
         verticalScrollBar()->setSingleStep(20);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
         connect(&PaletteContext::instance(), &PaletteContext::changed, viewport(), qOverload<>(&QWidget::update));
@@ -305,10 +332,16 @@ protected:
             if (item.todo && (item.todo->id == dragged || item.todo->id == pendingId))
                 continue;
             BlockLook look;
-            look.runsNow = item.window.contains(g.m_now);
+            look.runsNow = block.runsNow;
+            look.late = block.late;
             look.showTimes = block.showTimes;
             look.titleLines = block.titleLines;
+            const bool faded = g.isFaded(item);
+            if (faded)
+                p.setOpacity(searchFadeOpacity);
             tp.paintBlock(p, r, item, look, g.m_now, palette);
+            if (faded)
+                p.setOpacity(1.0);
             if (g.m_focus == ItemRef{false, block.day, block.index} && hasFocus()) {
                 p.setRenderHint(QPainter::Antialiasing);
                 p.setPen(QPen(focusColour(), 2));
@@ -409,6 +442,15 @@ protected:
 
     bool viewportEvent(QEvent* event) override
     {
+        switch (event->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            return m_grid->touch(static_cast<QTouchEvent*>(event));
+        default:
+            break;
+        }
         if (event->type() == QEvent::NativeGesture) {
             auto* gesture = static_cast<QNativeGestureEvent*>(event);
             if (gesture->gestureType() == Qt::ZoomNativeGesture) {
@@ -424,6 +466,25 @@ protected:
     {
         if (!m_grid->handleKey(event))
             QAbstractScrollArea::keyPressEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        std::optional<ItemRef> ref;
+        if (event->reason() == QContextMenuEvent::Keyboard) {
+            if (m_grid->m_focus && !m_grid->m_focus->chip)
+                ref = m_grid->m_focus;
+        } else if (const auto hit = m_grid->blockAt(event->pos())) {
+            const Block& block = m_grid->blocks()[*hit];
+            ref = ItemRef{false, block.day, block.index};
+        }
+        const QPoint at = ref && event->reason() == QContextMenuEvent::Keyboard ? m_grid->menuAnchor(*ref)
+                                                                               : event->globalPos();
+        if (m_grid->isDragging() || !ref || !m_grid->showMenu(*ref, at)) {
+            event->ignore();
+            return;
+        }
+        event->accept();
     }
 
     void focusInEvent(QFocusEvent* event) override
@@ -494,6 +555,9 @@ public:
         m_list->setTodos(m_grid->m_plan.undated);
         update();
     }
+
+    void setSearchMatches(const std::optional<QSet<std::int64_t>>& matches) { m_list->setSearchMatches(matches); }
+    void setMenuActions(const TaskMenuActions& actions) { m_list->setMenuActions(actions); }
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override
@@ -639,6 +703,22 @@ void WeekGrid::setShowUndated(bool show)
     m_undated->setVisible(show);
 }
 
+void WeekGrid::setMenuActions(TaskMenuActions actions)
+{
+    m_menuActions = std::move(actions);
+    m_undated->setMenuActions(m_menuActions);
+}
+
+void WeekGrid::setSearchMatches(std::optional<QSet<std::int64_t>> taskIds)
+{
+    if (taskIds == m_matches)
+        return;
+    m_matches = std::move(taskIds);
+    m_undated->setSearchMatches(m_matches);
+    m_allDay->update();
+    m_body->viewport()->update();
+}
+
 void WeekGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -713,7 +793,8 @@ const QList<WeekGrid::Block>& WeekGrid::blocks() const
             const PlacedTask& item = day.timed[j];
             const BlockPlacement pl = blockPlacement(item.lane, item.lanes, w, blockGeometry(day, item, m_hourHeight));
             m_blocks.append(Block{i, j, QRectF(left + pl.left, pl.top, pl.width, pl.height), pl.showTimes,
-                                  pl.titleLines});
+                                  pl.titleLines, item.window.contains(m_now),
+                                  item.todo && isLate(*item.todo, m_now)});
         }
     }
     m_blocksDirty = false;
@@ -1195,6 +1276,105 @@ void WeekGrid::open(const ItemRef& ref)
         m_onOpen(*item->todo);
 }
 
+Menu* WeekGrid::showMenu(const ItemRef& ref, const QPoint& globalPos)
+{
+    const PlacedTask* item = itemAt(ref);
+    if (!item || !item->todo)
+        return nullptr;
+    cancelDrag();
+    m_focus = ref;
+    m_allDay->update();
+    m_body->viewport()->update();
+    TaskMenuActions actions = m_menuActions;
+    actions.open = [this](const Todo& todo) {
+        if (m_onOpen)
+            m_onOpen(todo);
+    };
+    return popupTaskMenu(this, *item->todo, globalPos, actions);
+}
+
+QPoint WeekGrid::menuAnchor(const ItemRef& ref) const
+{
+    if (ref.chip) {
+        const QRectF r = chipRect(ref.day, ref.index);
+        return m_allDay->mapToGlobal(QPoint(static_cast<int>(r.left()) + 8, static_cast<int>(r.bottom())));
+    }
+    const QRectF r = blockRect(ref.day, ref.index);
+    // The middle of the block's visible part, so that the menu opens next to what it is about.
+    const QWidget* viewport = m_body->viewport();
+    const double top = std::max(r.top(), 0.0);
+    const double bottom = std::min(r.bottom(), static_cast<double>(viewport->height()));
+    const int y = static_cast<int>(bottom > top ? (top + bottom) / 2 : std::clamp(r.top(), 0.0, double(viewport->height())));
+    return viewport->mapToGlobal(QPoint(static_cast<int>(r.left()) + 12, y));
+}
+
+bool WeekGrid::touch(QTouchEvent* event)
+{
+    QList<const QEventPoint*> down;
+    for (const QEventPoint& point : event->points())
+        if (point.state() != QEventPoint::Released)
+            down.append(&point);
+    const bool over = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
+
+    if (!over && down.size() >= 2) {
+        // A second finger turns whatever the first began into a pinch; a drag is put back.
+        if (m_press)
+            cancelDrag();
+        m_touchScroll.reset();
+        m_pinching = true;
+        const QPointF a = down[0]->position();
+        const QPointF b = down[1]->position();
+        const double distance = std::hypot(a.x() - b.x(), a.y() - b.y());
+        if (!m_pinch)
+            m_pinch = Pinch{distance, m_hourHeight};
+        else if (distance >= kPinchMinDistance && m_pinch->distance >= kPinchMinDistance)
+            zoomTo(m_pinch->hourHeight * distance / m_pinch->distance, (a.y() + b.y()) / 2);
+        event->accept();
+        return true;
+    }
+    // A lifted finger ends the pinch; a finger put down again starts a new one.
+    m_pinch.reset();
+
+    if (over) {
+        if (event->type() == QEvent::TouchCancel)
+            cancelDrag();
+        else if (m_press)
+            releasePointer();
+        m_touchScroll.reset();
+        m_pinching = false;
+        event->accept();
+        return true;
+    }
+    if (m_pinching || down.isEmpty()) {
+        // The finger left over from a pinch neither scrolls nor presses.
+        event->accept();
+        return true;
+    }
+
+    const QEventPoint& finger = *down.first();
+    const QPoint pos = finger.position().toPoint();
+    const QPoint global = finger.globalPosition().toPoint();
+    if (event->type() == QEvent::TouchBegin) {
+        pressBlock(pos, global);
+        if (m_press)
+            m_press->touch = true;
+        else
+            m_touchScroll = std::pair(scrollPosition(), finger.position().y());
+    } else if (m_press && m_press->touch && !m_press->active &&
+               (!m_press->movable || m_press->kind == DragKind::move) &&
+               (global - m_press->globalPos).manhattanLength() >= kDragThreshold) {
+        // A finger dragged across a block before the long press scrolls the body.
+        m_touchScroll = std::pair(m_press->scroll, static_cast<double>(m_press->pos.y()));
+        cancelDrag();
+    } else if (m_press) {
+        movePointer(global);
+    }
+    if (m_touchScroll)
+        setScrollPosition(m_touchScroll->first + static_cast<int>(std::round(m_touchScroll->second - finger.position().y())));
+    event->accept();
+    return true;
+}
+
 QList<WeekGrid::ItemRef> WeekGrid::focusOrder() const
 {
     QList<ItemRef> order;
@@ -1274,6 +1454,12 @@ bool WeekGrid::handleKey(QKeyEvent* event)
             return false;
         open(*m_focus);
         return true;
+    case Qt::Key_F10:
+        if (!(event->modifiers() & Qt::ShiftModifier))
+            return false;
+        [[fallthrough]];
+    case Qt::Key_Menu:
+        return m_focus && showMenu(*m_focus, menuAnchor(*m_focus));
     default:
         return false;
     }

@@ -4,12 +4,14 @@
 
 #include "models/schedule/week_plan.h"
 #include "widgets/timeline_math.h"
+#include "widgets/timeline_menu.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QPoint>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QWidget>
 
 #include <cstdint>
@@ -17,9 +19,12 @@
 #include <optional>
 
 class QTimer;
+class QTouchEvent;
 class QVariantAnimation;
 
 namespace orvel {
+
+class Menu;
 
 // The interactive planner grid: day heads with the zoom corner, the all-day row, a scrollable
 // 24-hour body with one column per shown day and, optionally, the undated column at the right.
@@ -46,6 +51,14 @@ public:
     void setOnOpen(OpenTask onOpen) { m_onOpen = std::move(onOpen); }
     void setReschedule(Reschedule reschedule) { m_reschedule = std::move(reschedule); }
     void setShowUndated(bool show);
+    // The ways the context menu of a block or chip offers besides opening (which is onOpen).
+    void setMenuActions(TaskMenuActions actions);
+    // The tasks a search matches; every other block and chip, and every event, paints faded in
+    // its place. Nothing means no search.
+    void setSearchMatches(std::optional<QSet<std::int64_t>> taskIds);
+    [[nodiscard]] const std::optional<QSet<std::int64_t>>& searchMatches() const { return m_matches; }
+    // Whether item paints faded under the current search.
+    [[nodiscard]] bool isFaded(const PlacedTask& item) const { return fadedBySearch(m_matches, item); }
 
     [[nodiscard]] const WeekPlan& plan() const { return m_plan; }
     [[nodiscard]] double hourHeight() const { return m_hourHeight; }
@@ -93,6 +106,9 @@ private:
         QRectF rect; // content coordinates: y from the top of the day
         bool showTimes = false;
         int titleLines = 1;
+        // Both depend on now, which changes only with a new plan.
+        bool runsNow = false;
+        bool late = false;
     };
     struct ItemRef {
         bool chip = false;
@@ -108,6 +124,7 @@ private:
         DragKind kind = DragKind::move;
         bool movable = false;
         bool active = false; // the drag has begun
+        bool touch = false;  // by a finger: a plain drag scrolls, the long press moves
         int scroll = 0;      // the body's scroll position when the press began
     };
     struct Hover {
@@ -153,6 +170,11 @@ private:
     [[nodiscard]] int autoScrollStep() const;
     void autoScroll();
     void open(const ItemRef& ref);
+    Menu* showMenu(const ItemRef& ref, const QPoint& globalPos);
+    // Where the keyboard's context menu of ref opens, on the screen.
+    [[nodiscard]] QPoint menuAnchor(const ItemRef& ref) const;
+    // Two fingers on the body zoom about their midpoint; one finger works like the mouse.
+    bool touch(QTouchEvent* event);
     bool handleKey(QKeyEvent* event);
     void moveFocus(int delta);
     [[nodiscard]] QList<ItemRef> focusOrder() const;
@@ -164,7 +186,9 @@ private:
     WeekPlan m_plan;
     QDateTime m_now;
     OpenTask m_onOpen;
+    TaskMenuActions m_menuActions;
     Reschedule m_reschedule;
+    std::optional<QSet<std::int64_t>> m_matches;
     bool m_showUndated = false;
     double m_hourHeight = 56;
     bool m_placed = false;
@@ -186,6 +210,17 @@ private:
     QTimer* m_autoScroll;
     QPoint m_lastGlobal; // the pointer's latest position during a drag, on the screen
     double m_dragOpacity = 1.0;
+    // The two fingers of a pinch: their distance and the hour height when it began.
+    struct Pinch {
+        double distance = 0;
+        double hourHeight = 0;
+    };
+    std::optional<Pinch> m_pinch;
+    // A one-finger drag over the body that scrolls it: the scroll position and the finger's
+    // y when it began.
+    std::optional<std::pair<int, double>> m_touchScroll;
+    // Two fingers have been down in this touch: the rest of it neither scrolls nor presses.
+    bool m_pinching = false;
 
     Heads* m_heads;
     AllDay* m_allDay;

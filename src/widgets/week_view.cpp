@@ -169,6 +169,9 @@ public:
         m_header->update();
     }
 
+    void setMenuActions(const TaskMenuActions& actions) { m_cards->setMenuActions(actions); }
+    void setSearchMatches(const std::optional<QSet<std::int64_t>>& matches) { m_cards->setSearchMatches(matches); }
+
 private:
     class Header : public QWidget {
     public:
@@ -280,6 +283,15 @@ WeekView::WeekView(AppContext app, QWidget* parent)
 
     m_grid->setShowUndated(false);
     m_grid->setOnOpen([this](const Todo& todo) { open(todo); });
+    TaskMenuActions actions;
+    if (m_app.editTask)
+        actions.edit = [this](const Todo& todo) { m_app.editTask(this, todo); };
+    if (m_app.toggleTask)
+        actions.toggle = [this](const Todo& todo) { m_app.toggleTask(this, todo); };
+    if (m_app.deleteTask)
+        actions.remove = [this](const Todo& todo) { m_app.deleteTask(this, todo); };
+    m_grid->setMenuActions(actions);
+    m_drawer->setMenuActions(actions);
     if (TodoProvider* todos = m_app.todos) {
         m_grid->setReschedule([todos](Todo todo, QDateTime deadline, int minutes) {
             return todos->reschedule(std::move(todo), std::move(deadline), minutes);
@@ -309,6 +321,12 @@ WeekView::WeekView(AppContext app, QWidget* parent)
 }
 
 WeekView::~WeekView() = default;
+
+void WeekView::setSearchMatches(std::optional<QSet<std::int64_t>> taskIds)
+{
+    m_drawer->setSearchMatches(taskIds);
+    m_grid->setSearchMatches(std::move(taskIds));
+}
 
 QDateTime WeekView::now() const
 {

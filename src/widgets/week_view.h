@@ -6,9 +6,11 @@
 #include "widgets/app_context.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QTimer;
 class QVBoxLayout;
@@ -46,6 +48,8 @@ public:
     // The time the view takes as now; the system clock unless set (tests, the gallery).
     void setClock(Clock clock);
 
+    // The tasks a search matches; the others, and events, paint faded. Nothing: no search.
+    void setSearchMatches(std::optional<QSet<std::int64_t>> taskIds);
     // Redraws from the stores with a fresh now (the 30-second timer calls it too).
     void refresh();
     void _step(int delta);

@@ -72,6 +72,14 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
         if (m_onOpen)
             m_onOpen(todo);
     });
+    TaskMenuActions actions;
+    if (m_app.editTask)
+        actions.edit = [this](const Todo& todo) { m_app.editTask(this, todo); };
+    if (m_app.toggleTask)
+        actions.toggle = [this](const Todo& todo) { m_app.toggleTask(this, todo); };
+    if (m_app.deleteTask)
+        actions.remove = [this](const Todo& todo) { m_app.deleteTask(this, todo); };
+    m_grid->setMenuActions(std::move(actions));
     if (TodoProvider* todos = m_app.todos) {
         m_grid->setReschedule([todos](Todo todo, QDateTime deadline, int minutes) {
             return todos->reschedule(std::move(todo), std::move(deadline), minutes);
@@ -97,6 +105,11 @@ void WidePlanner::setDay(bool day)
         return;
     m_day = day;
     refresh();
+}
+
+void WidePlanner::setSearchMatches(std::optional<QSet<std::int64_t>> taskIds)
+{
+    m_grid->setSearchMatches(std::move(taskIds));
 }
 
 void WidePlanner::setClock(Clock clock)

@@ -6,6 +6,7 @@
 #include "widgets/app_context.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -41,6 +42,8 @@ public:
     void _step(int delta);
     // Back to the current week or day.
     void showToday();
+    // The tasks a search matches; the others, and events, paint faded. Nothing: no search.
+    void setSearchMatches(std::optional<QSet<std::int64_t>> taskIds);
     // Redraws from the stores with a fresh now.
     void refresh();
 

@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 // Arbitrary text through the calendar import as the import command runs it: read, expanded
 // over a two-year window and written row by row into a feed. It either refuses with IcsError
-// or hands over only occurrences that touch the window, no more than the limit, and every
-// one of them lands in the feed.
+// or hands over occurrences whose times read back as written, no more than the limit, and
+// every one of them lands in the feed.
+#include "core/time_text.h"
 #include "db/database.h"
 #include "ics/ics_import.h"
 #include "store/users.h"
@@ -73,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             report = readIcs(
                 text, kWindowStart, kWindowEnd,
                 [&](const CalendarOccurrence& o) {
-                    require(o.startEpoch < kWindowEnd, "an occurrence after the window");
-                    require(o.endEpoch > kWindowStart || o.startEpoch >= kWindowStart, "an occurrence before the window");
-                    require(!o.startsAt.empty() && !o.endsAt.empty(), "an occurrence without its times");
+                    // Single events are kept wherever they lie; repeats only inside the window.
+                    require(parseIsoInstant(o.startsAt).has_value() && parseIsoInstant(o.endsAt).has_value(),
+                            "an occurrence whose times do not read back");
                     ++handed;
                     writer.add(o);
                 },

@@ -148,6 +148,29 @@ TEST(IcsFiles, AFileCutOffKeepsItsCompleteEventsAndSaysWhereItEnds)
     EXPECT_THROW((void)server::parseIcs("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n", 0, 1), server::IcsError);
 }
 
+TEST(IcsFiles, StartsThatNameNoRealDayOrTimeAreSkippedNotWrittenOut)
+{
+    // libical reads these digits as written; the service must not hand out "2026-02-50".
+    for (const char *start : {";VALUE=DATE:20260250", ";VALUE=DATE:20261301", ":20260230T100000Z", ":20260105T250000",
+                              ":20260105T106000Z", ":20260105T100060"}) {
+        const std::string ics = calendar(std::string("BEGIN:VEVENT\r\nUID:bad\r\nDTSTART") + start
+                                         + "\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:good\r\n"
+                                           "DTSTART:20260105T100000Z\r\nEND:VEVENT\r\n");
+        IcsReport report;
+        const auto events = server::parseIcs(ics, jan2026, jan2027, &report);
+        EXPECT_EQ(spans(events), std::vector<std::string>{"2026-01-05T10:00:00Z/2026-01-05T10:00:00Z"}) << start;
+        EXPECT_EQ(report.skippedEvents(), 1) << start;
+    }
+}
+
+TEST(IcsFiles, ListedDatesThatNameNoRealDayAreLeftOut)
+{
+    const std::string ics = calendar("BEGIN:VEVENT\r\nUID:d\r\nDTSTART;VALUE=DATE:20260501\r\n"
+                                     "RDATE;VALUE=DATE:20266820,20260701\r\nEND:VEVENT\r\n");
+    EXPECT_EQ(spans(server::parseIcs(ics, jan2026, jan2027)),
+              (std::vector<std::string>{"2026-05-01T00:00:00/2026-05-02T00:00:00", "2026-07-01T00:00:00/2026-07-02T00:00:00"}));
+}
+
 TEST(IcsImportCommand, ReportsWhatItSkippedQuietlyAndRefusesFoldersAndMissingDatabases)
 {
     auto &server = sharedServer();

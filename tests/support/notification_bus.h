@@ -120,8 +120,18 @@ public:
             connection.send(message.createReply(QVariant::fromValue(r.id)));
             return true;
         }
+        if (member == QStringLiteral("CloseNotification")) {
+            QMutexLocker lock(&m_mutex);
+            m_closed << message.arguments().value(0).toUInt();
+        }
         connection.send(message.createReply());
         return true;
+    }
+    // The ids asked to close, in order.
+    [[nodiscard]] QList<uint> closed() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_closed;
     }
     QString introspect(const QString&) const override { return {}; }
 
@@ -136,6 +146,7 @@ private:
     QThread m_thread;
     mutable QMutex m_mutex;
     QList<Received> m_received;
+    QList<uint> m_closed;
     QDBusConnection m_bus;
     QStringList m_capabilities;
     uint m_lastId = 0;

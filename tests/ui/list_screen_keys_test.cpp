@@ -9,6 +9,9 @@
 #include "widgets/quick_add_field.h"
 #include "widgets/search_bar.h"
 #include "widgets/todo_list_view.h"
+#include "widgets/week_grid.h"
+#include "widgets/week_view.h"
+#include "widgets/wide_planner.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -131,6 +134,39 @@ TEST_P(ListScreenKeys, SearchMarksTheFoundWordInTheRowAndClosingClearsTheMark)
 
     QTest::keyClick(screen->searchBar()->editor(), Qt::Key_Escape);
     EXPECT_EQ(markedPixels(103), 0);
+}
+
+TEST_P(ListScreenKeys, SearchOverThePlannerFadesWhatDoesNotMatchAndEscEndsIt)
+{
+    screen->setViewOverride(ViewChoice::week);
+    QWidget* page = screen->body();
+    WeekGrid* grid = nullptr;
+    if (auto* planner = qobject_cast<WidePlanner*>(page))
+        grid = planner->grid();
+    else if (auto* week = qobject_cast<WeekView*>(page))
+        grid = week->grid();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    SearchBar* bar = screen->plannerSearchBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_FALSE(screen->searchBar()->isOpen());
+    EXPECT_FALSE(grid->searchMatches().has_value()); // nothing typed: nothing fades
+    QTest::keyClicks(bar->editor(), QStringLiteral("Dentist"));
+    EXPECT_EQ(grid->searchMatches(), std::optional<QSet<std::int64_t>>(QSet<std::int64_t>{103}));
+    EXPECT_EQ(bar->countText(), QStringLiteral("1 match"));
+
+    QTest::keyClick(bar->editor(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(grid->searchMatches().has_value());
+
+    // Going back to the list while the planner's search is open ends that search.
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(bar->editor(), QStringLiteral("dentist"));
+    screen->setViewOverride(ViewChoice::list);
+    EXPECT_FALSE(bar->isOpen());
+    EXPECT_EQ(shownIds().size(), session->app().todos->visibleTodos().size());
 }
 
 TEST_P(ListScreenKeys, QuestionMarkListsTheScreensShortcuts)

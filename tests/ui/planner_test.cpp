@@ -4,6 +4,7 @@
 // and drags that end in the store's reschedule.
 #include "app/fixture_session.h"
 #include "screens/immersive_screen.h"
+#include "ui/menu.h"
 #include "ui/toast.h"
 #include "widgets/week_grid.h"
 #include "widgets/week_view.h"
@@ -11,6 +12,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 
@@ -217,6 +219,154 @@ TEST_F(PlannerTest, ImmersiveSpansStepsAndPills)
     EXPECT_TRUE(screen->controlBar()->testAttribute(Qt::WA_TransparentForMouseEvents));
     screen->_wake();
     EXPECT_TRUE(screen->controlsVisible());
+}
+
+TEST_F(PlannerTest, EveryPlannerOffersTheTaskMenuAndCallsTheAppsWays)
+{
+    std::vector<std::pair<QString, std::int64_t>> done;
+    AppContext app = session->app();
+    app.editTask = [&](QWidget*, std::optional<Todo> todo) {
+        done.emplace_back(QStringLiteral("edit"), todo ? todo->id : 0);
+    };
+    app.toggleTask = [&](QWidget*, const Todo& todo) { done.emplace_back(QStringLiteral("toggle"), todo.id); };
+    app.deleteTask = [&](QWidget*, const Todo& todo) { done.emplace_back(QStringLiteral("delete"), todo.id); };
+
+    const QStringList full{QStringLiteral("Open"), QStringLiteral("Edit"), QStringLiteral("Mark done"),
+                           QStringLiteral("Delete")};
+    struct Host {
+        const char* name;
+        std::function<std::pair<QWidget*, QPointF>()> make; // the host, and where task 1's block is
+        QStringList entries;
+        QString choose;
+        QString way;
+    };
+    const auto onGrid = [](WeekGrid* grid) {
+        return std::pair<QWidget*, QPointF>(grid->body(), grid->blockRect(2, indexOf(grid->plan().days[2], 1)).center());
+    };
+    const Host hosts[] = {
+        {"wide planner",
+         [&] {
+             auto* planner = new WidePlanner(app, {});
+             planner->setClock([] { return kNow; });
+             column->addWidget(planner);
+             QApplication::processEvents();
+             return onGrid(planner->grid());
+         },
+         full, QStringLiteral("Delete"), QStringLiteral("delete")},
+        {"week view",
+         [&] {
+             auto* view = new WeekView(app);
+             view->setClock([] { return kNow; });
+             column->addWidget(view);
+             QApplication::processEvents();
+             return onGrid(view->grid());
+         },
+         full, QStringLiteral("Mark done"), QStringLiteral("toggle")},
+        // Opening is the editor there, so the menu has no second way to it.
+        {"immersive",
+         [&] {
+             auto* screen = new ImmersiveScreen(app, true);
+             screen->setClock([] { return kNow; });
+             column->addWidget(screen);
+             QApplication::processEvents();
+             return std::pair<QWidget*, QPointF>(screen->gridArea(), screen->blockRectOf(1).center());
+         },
+         {QStringLiteral("Open"), QStringLiteral("Mark done"), QStringLiteral("Delete")}, QStringLiteral("Open"),
+         QStringLiteral("edit")},
+    };
+    for (const Host& host : hosts) {
+        done.clear();
+        const auto [area, at] = host.make();
+        ASSERT_FALSE(at.isNull()) << host.name;
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at.toPoint(), area->mapToGlobal(at.toPoint()));
+        QApplication::sendEvent(area, &click);
+        auto* menu = qobject_cast<Menu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << host.name;
+        QStringList entries;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            entries.append(action->text());
+            if (action->text() == host.choose)
+                action->trigger();
+        }
+        menu->close();
+        EXPECT_EQ(entries, host.entries) << host.name;
+        ASSERT_EQ(done.size(), 1u) << host.name;
+        EXPECT_EQ(done[0], std::pair(host.way, std::int64_t{1})) << host.name;
+        // The next host takes the window alone.
+        while (QLayoutItem* item = column->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+    }
+}
+
+TEST_F(PlannerTest, EveryPlannerFadesWhatTheSearchDidNotMatch)
+{
+    struct Host {
+        const char* name;
+        std::function<std::pair<QWidget*, std::function<QRectF(std::int64_t)>>()> make;
+        std::function<void(std::optional<QSet<std::int64_t>>)> search;
+    };
+    WidePlanner* planner = nullptr;
+    WeekView* view = nullptr;
+    ImmersiveScreen* screen = nullptr;
+    const auto onGrid = [](WeekGrid* grid) {
+        return std::pair<QWidget*, std::function<QRectF(std::int64_t)>>(
+            grid->body(), [grid](std::int64_t id) { return grid->blockRect(2, indexOf(grid->plan().days[2], id)); });
+    };
+    const Host hosts[] = {
+        {"wide planner",
+         [&] {
+             planner = new WidePlanner(session->app(), {});
+             planner->setClock([] { return kNow; });
+             column->addWidget(planner);
+             QApplication::processEvents();
+             return onGrid(planner->grid());
+         },
+         [&](auto matches) { planner->setSearchMatches(std::move(matches)); }},
+        {"week view",
+         [&] {
+             view = new WeekView(session->app());
+             view->setClock([] { return kNow; });
+             column->addWidget(view);
+             QApplication::processEvents();
+             return onGrid(view->grid());
+         },
+         [&](auto matches) { view->setSearchMatches(std::move(matches)); }},
+        {"immersive",
+         [&] {
+             screen = new ImmersiveScreen(session->app(), true);
+             screen->setClock([] { return kNow; });
+             column->addWidget(screen);
+             QApplication::processEvents();
+             return std::pair<QWidget*, std::function<QRectF(std::int64_t)>>(
+                 screen->gridArea(), [&](std::int64_t id) { return screen->blockRectOf(id); });
+         },
+         [&](auto matches) { screen->setSearchMatches(std::move(matches)); }},
+    };
+    for (const Host& host : hosts) {
+        const auto [area, rectOf] = host.make();
+        // Low in the block, right of its text: only the fill shows there.
+        const auto pixel = [area = area](const QRectF& r) {
+            return area->grab().toImage().pixel(static_cast<int>(r.right()) - 6, static_cast<int>(r.bottom()) - 4);
+        };
+        const QRectF match = rectOf(1);
+        const QRectF other = rectOf(2);
+        ASSERT_FALSE(match.isEmpty() || other.isEmpty()) << host.name;
+        const QRgb matchBefore = pixel(match);
+        const QRgb otherBefore = pixel(other);
+        host.search(QSet<std::int64_t>{1});
+        EXPECT_EQ(pixel(match), matchBefore) << host.name;
+        EXPECT_NE(pixel(other), otherBefore) << host.name;
+        host.search(std::nullopt);
+        EXPECT_EQ(pixel(other), otherBefore) << host.name;
+        while (QLayoutItem* item = column->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+    }
 }
 
 } // namespace

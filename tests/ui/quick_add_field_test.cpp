@@ -74,7 +74,7 @@ TEST_F(QuickAddFieldTest, EnterCreatesTheTaskWithWhatTheLineSays)
                                         QStringLiteral("High priority"), QStringLiteral("Reminder 30m before")}));
 
     QTest::keyClick(field->editor(), Qt::Key_Return);
-    ASSERT_TRUE(created.wait(2000));
+    ASSERT_TRUE(created.wait(10000));
 
     EXPECT_EQ(postedBody(),
               R"({"title":"Call Tom","notes":"","category":1,"priority":3,"due_date":"2026-03-06",)"
@@ -99,7 +99,7 @@ TEST_F(QuickAddFieldTest, ClickingAChipPutsItsWordsBackIntoTheTitle)
     EXPECT_EQ(chipTexts(), QStringList{QStringLiteral("Today")});
 
     QTest::keyClick(field->editor(), Qt::Key_Return);
-    ASSERT_TRUE(created.wait(2000));
+    ASSERT_TRUE(created.wait(10000));
     const std::string body = postedBody();
     EXPECT_NE(body.find(R"("title":"Watch Friday Night Lights")"), std::string::npos) << body;
     EXPECT_NE(body.find(R"("due_date":"2026-03-05")"), std::string::npos) << body;

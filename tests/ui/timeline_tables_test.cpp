@@ -5,6 +5,7 @@
 #include "models/schedule/week_plan.h"
 #include "support/qt_printers.h"
 #include "widgets/timeline_math.h"
+#include "widgets/timeline_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,28 @@ TEST(TimelineTables, BarTitles)
     EXPECT_EQ(deadlineText(1), QStringLiteral("1 deadline"));
     EXPECT_EQ(deadlineText(5), QStringLiteral("5 deadlines"));
     EXPECT_EQ(clockSpan(1350, 1440), QStringLiteral("22:30 - 24:00"));
+}
+
+TEST(TimelineTables, BlockTimesLines)
+{
+    struct Case {
+        QTime start;
+        QTime end;
+        int endDay; // days after the start's
+        bool assumed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QTime(10, 0), QTime(11, 0), 0, false, "10:00 - 11:00"},
+        {QTime(9, 5), QTime(9, 50), 0, true, "09:05 ~09:50"},
+        {QTime(23, 30), QTime(0, 0), 1, false, "23:30 - 00:00"},
+        {QTime(0, 0), QTime(23, 59), 0, false, "00:00 - 23:59"},
+    };
+    for (const Case& c : cases) {
+        const QDateTime start(kMonday.date(), c.start);
+        const QDateTime end(kMonday.date().addDays(c.endDay), c.end);
+        EXPECT_EQ(blockTimes(start, end, c.assumed), QString::fromLatin1(c.text)) << c.text;
+    }
 }
 
 TEST(TimelineTables, NowBannerLines)

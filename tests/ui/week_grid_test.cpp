@@ -3,12 +3,15 @@
 // The week grid driven by synthetic mouse, wheel and key events.
 #include "services/api_exception.h"
 #include "ui/icon_button.h"
+#include "ui/menu.h"
 #include "ui/toast.h"
 #include "widgets/week_grid.h"
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -431,4 +434,205 @@ TEST_F(WeekGridTest, AChipCarriedNearTheTopEdgeScrollsTheBodyUp)
     const int stopped = grid->scrollPosition();
     QTest::qWait(40);
     EXPECT_EQ(grid->scrollPosition(), stopped) << "a cancelled drag stops the scrolling";
+}
+
+namespace {
+
+QStringList entries(Menu* menu)
+{
+    QStringList out;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            out.append(action->text());
+    return out;
+}
+
+// The open context menu, if any; closing it deletes it.
+Menu* openMenu()
+{
+    return qobject_cast<Menu*>(QApplication::activePopupWidget());
+}
+
+void closeMenus()
+{
+    if (Menu* menu = openMenu())
+        menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void rightClick(QWidget* target, const QPointF& at)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at.toPoint(), target->mapToGlobal(at.toPoint()));
+    QApplication::sendEvent(target, &event);
+}
+
+QPointingDevice* touchScreen()
+{
+    static QPointingDevice* device = QTest::createTouchDevice();
+    return device;
+}
+
+} // namespace
+
+TEST_F(WeekGridTest, ARightClickOffersWhatTheUserMayDoWithTheTask)
+{
+    std::vector<std::pair<QString, std::int64_t>> done;
+    TaskMenuActions actions;
+    actions.edit = [&](const Todo& todo) { done.emplace_back(QStringLiteral("edit"), todo.id); };
+    actions.toggle = [&](const Todo& todo) { done.emplace_back(QStringLiteral("toggle"), todo.id); };
+    actions.remove = [&](const Todo& todo) { done.emplace_back(QStringLiteral("delete"), todo.id); };
+    QList<Todo> tasks = weekTasks();
+    tasks.append(task(4, QDate(2025, 3, 7), QStringLiteral("09:00"), 30));
+    tasks.last().completed = true;
+    const CalendarEvent standUp{QStringLiteral("Stand-up"), QDateTime(QDate(2025, 3, 3), QTime(9, 0)),
+                                QDateTime(QDate(2025, 3, 3), QTime(9, 30))};
+    grid->setPlan(buildWeek(tasks, kMonday, {standUp}, kNow, 7, true), kNow);
+    grid->setMenuActions(actions);
+
+    const QStringList full{QStringLiteral("Open"), QStringLiteral("Edit"), QStringLiteral("Mark done"),
+                           QStringLiteral("Delete")};
+    struct Case {
+        const char* name;
+        bool chip;
+        int day;
+        QStringList entries;
+        QString choose;
+        std::pair<QString, std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {"own block", false, 1, full, QStringLiteral("Delete"), {QStringLiteral("delete"), 1}},
+        {"own chip", true, 2, full, QStringLiteral("Mark done"), {QStringLiteral("toggle"), 3}},
+        {"finished block", false, 4,
+         {QStringLiteral("Open"), QStringLiteral("Edit"), QStringLiteral("Reopen"), QStringLiteral("Delete")},
+         QStringLiteral("Edit"), {QStringLiteral("edit"), 4}},
+        {"read-only block", false, 3, {QStringLiteral("Open")}, QStringLiteral("Open"), {QStringLiteral("open"), 2}},
+    };
+    for (const Case& c : cases) {
+        done.clear();
+        opened.clear();
+        QWidget* area = c.chip ? grid->allDayRow() : grid->body();
+        const QRectF r = c.chip ? grid->chipRect(c.day, 0) : grid->blockRect(c.day, 0);
+        ASSERT_FALSE(r.isEmpty()) << c.name;
+        rightClick(area, r.center());
+        Menu* menu = openMenu();
+        ASSERT_NE(menu, nullptr) << c.name;
+        EXPECT_EQ(entries(menu), c.entries) << c.name;
+        for (QAction* action : menu->actions())
+            if (action->text() == c.choose)
+                action->trigger();
+        closeMenus();
+        if (c.expected.first == QStringLiteral("open")) {
+            EXPECT_EQ(opened, std::vector<std::int64_t>({c.expected.second})) << c.name;
+            EXPECT_TRUE(done.empty()) << c.name;
+        } else {
+            ASSERT_EQ(done.size(), 1u) << c.name;
+            EXPECT_EQ(done[0], c.expected) << c.name;
+        }
+    }
+    EXPECT_TRUE(calls.empty()) << "a right click moves nothing";
+
+    // An event has nothing to offer.
+    rightClick(grid->body(), grid->blockRect(0, 0).center());
+    EXPECT_EQ(openMenu(), nullptr);
+}
+
+TEST_F(WeekGridTest, TheMenuKeyAndShiftF10OpenTheMenuOfTheFocusedItem)
+{
+    grid->setMenuActions({{}, {}, {}, [](const Todo&) {}});
+    grid->body()->setFocus();
+    QTest::keyClick(grid->body(), Qt::Key_Menu);
+    EXPECT_EQ(openMenu(), nullptr) << "nothing is focused yet";
+
+    QTest::keyClick(grid->body(), Qt::Key_Right); // Tuesday's block
+    QTest::keyClick(grid->body(), Qt::Key_Menu);
+    Menu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entries(menu), (QStringList{QStringLiteral("Open"), QStringLiteral("Delete")}));
+    closeMenus();
+
+    QTest::keyClick(grid->body(), Qt::Key_Right); // Wednesday's chip
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->actions().first()->trigger();
+    closeMenus();
+    EXPECT_EQ(opened, std::vector<std::int64_t>({3}));
+}
+
+TEST_F(WeekGridTest, SearchFadesTheBlocksAndChipsItDidNotMatch)
+{
+    const auto pixelIn = [](QWidget* area, const QRectF& r) {
+        // Low in the item, right of its text: only the fill and its fade show there.
+        return area->grab().toImage().pixel(static_cast<int>(r.right()) - 6, static_cast<int>(r.bottom()) - 4);
+    };
+    const QRectF own = grid->blockRect(1, 0);
+    const QRectF other = grid->blockRect(3, 0);
+    const QRectF chip = grid->chipRect(2, 0);
+    const QRgb ownBefore = pixelIn(grid->body(), own);
+    const QRgb otherBefore = pixelIn(grid->body(), other);
+    const QRgb chipBefore = pixelIn(grid->allDayRow(), chip);
+    const QRgb surface = PaletteContext::current().surface.rgb();
+    ASSERT_NE(otherBefore, surface);
+
+    grid->setSearchMatches(QSet<std::int64_t>{1});
+    EXPECT_EQ(pixelIn(grid->body(), own), ownBefore) << "a match paints as before";
+    const QRgb otherFaded = pixelIn(grid->body(), other);
+    EXPECT_NE(otherFaded, otherBefore);
+    // Faded towards the surface: every channel moves at least half-way from the item's colour.
+    for (const auto& [before, after] : {std::pair(otherBefore, otherFaded),
+                                        std::pair(chipBefore, pixelIn(grid->allDayRow(), chip))}) {
+        EXPECT_LE(std::abs(qRed(after) - qRed(surface)), std::abs(qRed(before) - qRed(surface)) / 2 + 1);
+        EXPECT_LE(std::abs(qGreen(after) - qGreen(surface)), std::abs(qGreen(before) - qGreen(surface)) / 2 + 1);
+        EXPECT_LE(std::abs(qBlue(after) - qBlue(surface)), std::abs(qBlue(before) - qBlue(surface)) / 2 + 1);
+    }
+    EXPECT_EQ(grid->blockRect(3, 0), other) << "a faded block keeps its place";
+
+    grid->setSearchMatches(std::nullopt);
+    EXPECT_EQ(pixelIn(grid->body(), other), otherBefore);
+}
+
+TEST_F(WeekGridTest, TwoFingersZoomAboutTheirMidpoint)
+{
+    QWidget* body = grid->body();
+    grid->setScrollPosition(300);
+    const double before = grid->hourHeight();
+    const QRectF block = grid->blockRect(1, 0);
+    // The first finger lands on a movable block; the second turns the touch into a pinch.
+    const QPoint a = block.center().toPoint();
+    const QPoint b = a + QPoint(0, 100);
+    const double middle = (a.y() + b.y()) / 2.0;
+    const double hourUnder = (grid->scrollPosition() + middle) / before;
+    QTest::touchEvent(body, touchScreen()).press(0, a, body).press(1, b, body);
+    QTest::touchEvent(body, touchScreen()).move(0, a - QPoint(0, 25), body).move(1, b + QPoint(0, 25), body);
+    EXPECT_NEAR(grid->hourHeight(), before * 1.5, 1e-6);
+    EXPECT_NEAR((grid->scrollPosition() + middle) / grid->hourHeight(), hourUnder, 1.0 / grid->hourHeight());
+    QTest::touchEvent(body, touchScreen()).move(0, a + QPoint(0, 25), body).move(1, b - QPoint(0, 25), body);
+    EXPECT_NEAR(grid->hourHeight(), before * 0.5, 1e-6);
+    QTest::touchEvent(body, touchScreen()).release(0, a, body).release(1, b, body);
+
+    EXPECT_FALSE(grid->isDragging());
+    EXPECT_TRUE(calls.empty()) << "the pinch moved no block";
+    EXPECT_TRUE(opened.empty()) << "and opened none";
+}
+
+TEST_F(WeekGridTest, OneFingerTapsOpenAndDragsScroll)
+{
+    QWidget* body = grid->body();
+    grid->setScrollPosition(300);
+    const QPoint onBlock = grid->blockRect(1, 0).center().toPoint();
+    QTest::touchEvent(body, touchScreen()).press(0, onBlock, body);
+    QTest::touchEvent(body, touchScreen()).release(0, onBlock, body);
+    EXPECT_EQ(opened, std::vector<std::int64_t>({1}));
+
+    // A quick drag across a block scrolls rather than moves it; so does one across empty hours.
+    for (const QPoint from : {onBlock, QPoint(static_cast<int>(grid->columnLeft(0)) + 20, 200)}) {
+        const int scroll = grid->scrollPosition();
+        QTest::touchEvent(body, touchScreen()).press(0, from, body);
+        QTest::touchEvent(body, touchScreen()).move(0, from - QPoint(0, 40), body);
+        QTest::touchEvent(body, touchScreen()).move(0, from - QPoint(0, 80), body);
+        QTest::touchEvent(body, touchScreen()).release(0, from - QPoint(0, 80), body);
+        EXPECT_EQ(grid->scrollPosition(), scroll + 80);
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(opened.size(), 1u);
 }

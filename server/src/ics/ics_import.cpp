@@ -78,10 +78,23 @@ bool isZoned(const icaltimetype &t)
 }
 
 // A time of a property, or why it could not be read.
+// Whether the fields name a real day and time of day: libical takes "20260250" or "T256199" as
+// written, and such a time could not be written back as a readable date.
+bool isRealTime(const icaltimetype &t)
+{
+    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > icaltime_days_in_month(t.month, t.year)) {
+        return false;
+    }
+    return t.is_date || (t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60);
+}
+
 struct ReadTime {
     icaltimetype time = icaltime_null_time();
     std::string unknownZone;
-    [[nodiscard]] bool ok() const { return !icaltime_is_null_time(time) && unknownZone.empty(); }
+    [[nodiscard]] bool ok() const
+    {
+        return !icaltime_is_null_time(time) && unknownZone.empty() && isRealTime(time);
+    }
 };
 
 // The zone a TZID names: the calendar's own VTIMEZONE, the zone database (also under the
@@ -392,6 +405,10 @@ private:
     bool offer(const icaltimetype &start, const std::set<std::int64_t> &excluded, std::set<std::int64_t> &seen,
                const std::optional<std::pair<icaltimetype, std::int64_t>> &ownEnd = std::nullopt)
     {
+        // A listed date (RDATE) that names no real day is left out like a date outside the window.
+        if (!isRealTime(start)) {
+            return true;
+        }
         const std::int64_t at = epochOf(start);
         if (at >= m_windowEnd || excluded.count(at) > 0 || m_moved.count({m_uid, at}) > 0 || !seen.insert(at).second) {
             return true;

@@ -69,7 +69,7 @@ TEST(StoreNotificationScheduler, TakeDueHandsOutEachDueNoticeOnce)
     EXPECT_EQ(test::awaitTask(scheduler.pendingRequests()).size(), 1);
 }
 
-TEST(StoreNotificationScheduler, FailsClearlyWithoutFileOrBus)
+TEST(StoreNotificationScheduler, FailsClearlyWithoutItsFile)
 {
     QTemporaryDir dir;
     QFile blocker(dir.filePath(QStringLiteral("data")));
@@ -79,13 +79,26 @@ TEST(StoreNotificationScheduler, FailsClearlyWithoutFileOrBus)
     StoreNotificationScheduler unopenable(dir.filePath(QStringLiteral("data/shared.sqlite3")), noBus());
     EXPECT_THROW(test::awaitTask(unopenable.initialize()), NotificationError);
     EXPECT_THROW(test::awaitTask(unopenable.pendingRequests()), NotificationError);
+    EXPECT_THROW(test::awaitTask(unopenable.show(notice(1, QStringLiteral("now")))), NotificationError);
+}
 
-    StoreNotificationScheduler busless(dir.filePath(QStringLiteral("ok.sqlite3")), noBus());
-    test::awaitTask(busless.initialize());
-    try {
-        test::awaitTask(busless.show(notice(1, QStringLiteral("now"))));
-        ADD_FAILURE() << "show without a bus should fail";
-    } catch (const NotificationError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("D-Bus")));
-    }
+TEST(StoreNotificationScheduler, ANoticeForNowIsARowDueNowForTheAgent)
+{
+    QTemporaryDir dir;
+    StoreNotificationScheduler app(dir.filePath(QStringLiteral("shared.sqlite3")), noBus());
+    const QDateTime before = QDateTime::currentDateTime();
+    test::awaitTask(app.show(notice(1, QStringLiteral("now"))));
+    const QList<PendingNotice> pending = test::awaitTask(app.pendingRequests());
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].notice.title, QStringLiteral("now"));
+    EXPECT_LE(before.msecsTo(pending[0].at), 1000);
+    EXPECT_EQ(test::awaitTask(app.takeDue(QDateTime::currentDateTime())).size(), 1);
+
+    // Cancelled ids are handed to the agent once, so that it closes what it shows; one shown
+    // again is no longer withdrawn.
+    test::awaitTask(app.cancel(1));
+    test::awaitTask(app.cancel(2));
+    test::awaitTask(app.show(notice(2, QStringLiteral("again"))));
+    EXPECT_EQ(app.takeWithdrawn(), QList<std::int64_t>{1});
+    EXPECT_TRUE(app.takeWithdrawn().isEmpty());
 }

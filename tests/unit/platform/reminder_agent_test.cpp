@@ -58,7 +58,7 @@ public:
     [[nodiscard]] bool isUp() const { return m_bus.isUp(); }
     [[nodiscard]] QString path() const { return m_dir.filePath(QStringLiteral("shared.sqlite3")); }
 
-    ReminderAgent& startAgent()
+    ReminderAgent& startAgent(ReminderAgent::Clock now = {}, ReminderAgent::Alarm alarm = {})
     {
         agentScheduler = std::make_unique<StoreNotificationScheduler>(path(), QDBusConnection(QString()));
         agent = std::make_unique<ReminderAgent>(*agentScheduler, path(), m_bus.connect(QStringLiteral("agent")));
@@ -67,6 +67,8 @@ public:
                 return id / 2;
             return std::nullopt;
         };
+        if (now)
+            agent->setClock(std::move(now), std::move(alarm));
         agent->start();
         return *agent;
     }
@@ -215,6 +217,65 @@ TEST(ReminderAgent, ActionsReachTheirTask)
     rig.server->invoke(9999, QStringLiteral("done"));
     QTest::qWait(200);
     EXPECT_FALSE(done.has_value());
+}
+
+TEST(ReminderAgent, NoticesForNowAreShownByTheAgentWhichAlsoClosesThemWhenWithdrawn)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    rig.startAgent();
+
+    test::awaitTask(rig.store->show(Notice{0, QStringLiteral("Test reminder"), QStringLiteral("Looks like this."), {}, {}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.shownWithTitle(QStringLiteral("Test reminder")).isEmpty(); }, 3000));
+    EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Test reminder"))[0].body, QStringLiteral("Looks like this."));
+
+    // The first slice of the now notice and the next one: one resident notice, replaced in place.
+    test::awaitTask(rig.store->show(nowNotice(100, QStringLiteral("Now: Standup"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.shownWithTitle(QStringLiteral("Now: Standup")).isEmpty(); }, 3000));
+    test::awaitTask(rig.store->cancel(100));
+    test::awaitTask(rig.store->show(nowNotice(100, QStringLiteral("Now: Review"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.shownWithTitle(QStringLiteral("Now: Review")).isEmpty(); }, 3000));
+    const uint resident = rig.shownWithTitle(QStringLiteral("Now: Standup"))[0].id;
+    EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Now: Review"))[0].id, resident);
+    EXPECT_TRUE(rig.server->closed().isEmpty());
+
+    // Turned off: withdrawn from the screen.
+    test::awaitTask(rig.store->cancel(100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.server->closed().isEmpty(); }, 3000));
+    EXPECT_EQ(rig.server->closed(), QList<uint>{resident});
+}
+
+TEST(ReminderAgent, AfterClockJumpsEachNoticeShowsOnceWithItsOriginalTime)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    const QDateTime start(QDate(2026, 3, 9), QTime(9, 0));
+    QDateTime clock = start;
+    std::optional<QDateTime> armed;
+    const QDateTime missed = start.addSecs(10 * 60);
+    test::awaitTask(rig.store->schedule(notice(6, QStringLiteral("Reminder")), missed));
+    ReminderAgent& agent = rig.startAgent([&] { return clock; }, [&](std::optional<QDateTime> at) { armed = at; });
+    EXPECT_TRUE(rig.server->received().isEmpty());
+    EXPECT_EQ(armed, missed);
+
+    // Forward past the moment (a suspend, or the clock set ahead): shown at once, as missed.
+    clock = start.addSecs(2 * 3600);
+    agent.timerFired();
+    ASSERT_EQ(rig.server->received().size(), 1);
+    EXPECT_EQ(rig.server->received()[0].body, QStringLiteral("Write report\nMissed at 09:10"));
+
+    // Back again: the notice is not shown a second time, and a later one waits for its moment.
+    clock = start;
+    const QDateTime later = start.addSecs(5 * 60);
+    test::awaitTask(rig.store->schedule(notice(8, QStringLiteral("Later")), later));
+    agent.timerFired();
+    EXPECT_EQ(armed, later);
+    clock = start.addSecs(2 * 3600);
+    agent.timerFired();
+    clock = start;
+    agent.timerFired();
+    EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Reminder")).size(), 1);
+    EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Later")).size(), 1);
 }
 
 } // namespace
