@@ -95,6 +95,15 @@ void offlineStart(FixtureSession& session)
         session.http.answer("GET", path, QByteArrayLiteral("<html>502 Bad Gateway</html>"), 502);
 }
 
+std::optional<Todo> listedTask(const TodoListScreen& screen, std::int64_t id)
+{
+    for (const Todo& todo : screen.list()->todos()) {
+        if (todo.id == id)
+            return todo;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void addListPages(Gallery& gallery)
@@ -144,6 +153,15 @@ void addListPages(Gallery& gallery)
     gallery.addPage(QStringLiteral("list-detail"), listPage({}, [](TodoListScreen& screen, QMainWindow&) {
                         if (screen.isWide())
                             screen.selectTask(101);
+                    }));
+    // A row just deleted and a task just ticked off: the notices that offer to undo them.
+    gallery.addPage(QStringLiteral("list-undo-delete"), listPage({}, [](TodoListScreen& screen, QMainWindow&) {
+                        if (const std::optional<Todo> todo = listedTask(screen, 103))
+                            Q_EMIT screen.list()->deleteRequested(*todo);
+                    }));
+    gallery.addPage(QStringLiteral("list-undo-done"), listPage({}, [](TodoListScreen& screen, QMainWindow&) {
+                        if (const std::optional<Todo> todo = listedTask(screen, 101))
+                            Q_EMIT screen.list()->toggleRequested(*todo);
                     }));
     gallery.addPage(QStringLiteral("list-search"), listPage({}, [](TodoListScreen& screen, QMainWindow&) {
                         screen.openSearch();

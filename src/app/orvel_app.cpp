@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/todo_provider.h"
+#include "providers/undo_queue.h"
 #include "screens/navigation.h"
 #include "screens/page_stack.h"
 #include "screens/todo_list_screen.h"
@@ -14,12 +15,20 @@
 #include "theme/brand_mark.h"
 #include "theme/theme_manager.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLocale>
 #include <QMainWindow>
 #include <QPixmap>
 
 namespace orvel {
+
+namespace {
+
+// How long quitting waits for deletions still held back for undo to be answered.
+constexpr int quitFlushBound = 2000;
+
+} // namespace
 
 OrvelApp::OrvelApp(ApiClient& api, QObject* parent)
     : OrvelApp(api, Sources{}, parent)
@@ -38,10 +47,19 @@ OrvelApp::OrvelApp(ApiClient& api, Sources sources, QObject* parent)
     m_themes->setAnimated(false);
     connect(&settings(), &SettingsProvider::changed, this, &OrvelApp::applyThemeMode);
     applyThemeMode();
+    // A deletion the user could still undo is meant all the same: it goes out before the end.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_todos)
+                UndoQueue::of(*m_todos).flushAndWait(quitFlushBound);
+        });
+    }
 }
 
 OrvelApp::~OrvelApp()
 {
+    if (m_todos)
+        UndoQueue::of(*m_todos).flushAndWait(quitFlushBound);
     // Screens go before the models they read.
     m_window.reset();
 }

@@ -214,8 +214,35 @@ void TodoProvider::replaceById(const Todo& todo)
     }
 }
 
+void TodoProvider::keepHeldOut(QList<Todo>& todos, quint64 loadSerial)
+{
+    for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+        const qsizetype position = positionOf(todos, it.key());
+        it->listed = position >= 0;
+        if (it->listed) {
+            it->todo = todos.at(position);
+            it->position = position;
+        }
+    }
+    for (auto it = m_deletedBefore.begin(); it != m_deletedBefore.end();) {
+        if (loadSerial > it.value()) {
+            it = m_deletedBefore.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_held.isEmpty() && m_deletedBefore.isEmpty()) {
+        return;
+    }
+    todos.removeIf([this, loadSerial](const Todo& todo) {
+        const auto deleted = m_deletedBefore.constFind(todo.id);
+        return m_held.contains(todo.id) || (deleted != m_deletedBefore.cend() && loadSerial <= deleted.value());
+    });
+}
+
 QCoro::Task<> TodoProvider::load()
 {
+    const quint64 serial = ++m_loadSerial;
     m_loading = true;
     m_error.reset();
     Q_EMIT changed();
@@ -251,6 +278,7 @@ QCoro::Task<> TodoProvider::load()
         if (m_cache && refused(failure) && !m_api->refreshToken())
             m_cache->clear();
     } else {
+        keepHeldOut(todos, serial);
         m_todos = std::move(todos);
         m_categories = std::move(categories);
         m_invitations = std::move(invitations);
@@ -350,6 +378,53 @@ QCoro::Task<> TodoProvider::deleteTodo(std::int64_t id)
     removeTodos(m_todos, id);
     Q_EMIT changed();
     co_await m_todoService.deleteTodo(id);
+    _handOff();
+}
+
+bool TodoProvider::holdDelete(std::int64_t id)
+{
+    const qsizetype position = positionOf(m_todos, id);
+    if (position < 0 || m_held.contains(id)) {
+        return false;
+    }
+    m_held.insert(id, HeldDelete{m_todos.at(position), position});
+    m_todos.removeAt(position);
+    Q_EMIT changed();
+    _handOff();
+    return true;
+}
+
+bool TodoProvider::cancelHeldDelete(std::int64_t id)
+{
+    const auto held = m_held.constFind(id);
+    if (held == m_held.cend() || held->sending) {
+        return false;
+    }
+    const HeldDelete back = held.value();
+    m_held.erase(held);
+    if (back.listed && positionOf(m_todos, id) < 0) {
+        m_todos.insert(std::min(back.position, m_todos.size()), back.todo);
+    }
+    Q_EMIT changed();
+    _handOff();
+    return true;
+}
+
+QCoro::Task<> TodoProvider::sendHeldDelete(std::int64_t id)
+{
+    const auto held = m_held.find(id);
+    if (held == m_held.end() || held->sending) {
+        co_return;
+    }
+    held->sending = true;
+    try {
+        co_await m_todoService.deleteTodo(id);
+    } catch (...) {
+        m_held.remove(id);
+        throw;
+    }
+    m_held.remove(id);
+    m_deletedBefore.insert(id, m_loadSerial);
     _handOff();
 }
 

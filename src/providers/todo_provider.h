@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -116,6 +117,18 @@ public:
     // Removes the task from the list at once, then deletes it at the service. On failure
     // it stays out of the list until the next load.
     QCoro::Task<> deleteTodo(std::int64_t id);
+    // A held delete: the task leaves every list (and the hand-off to reminders and the widget)
+    // at once, but nothing goes to the service until sendHeldDelete(). While held, loads keep
+    // the task out; cancelHeldDelete() puts it back where it was, in the copy the last load
+    // sent, unless a load has shown it is no longer among the listed tasks. holdDelete() is
+    // false for a task not in the list or already held.
+    bool holdDelete(std::int64_t id);
+    [[nodiscard]] bool isHeld(std::int64_t id) const { return m_held.contains(id); }
+    bool cancelHeldDelete(std::int64_t id);
+    // Sends the held delete and ends the hold. A failure is raised to the caller; the task then
+    // stays out until the next load, as after deleteTodo(). A load that was already under way
+    // when the service deleted the task still keeps it out.
+    QCoro::Task<> sendHeldDelete(std::int64_t id);
     // Moves the task's deadline to due (a local date-time; the time goes out as HH:MM) and,
     // when given, its estimate; then loads. Does nothing for a task the user may not change.
     QCoro::Task<> reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes);
@@ -145,6 +158,16 @@ private:
     // Throws the offline refusal while offline().
     void refuseWhileOffline() const;
     void keepInCache();
+    // Takes held and just-deleted tasks out of a load's answer.
+    void keepHeldOut(QList<Todo>& todos, quint64 loadSerial);
+
+    struct HeldDelete {
+        Todo todo;
+        qsizetype position = 0;
+        // False once a load has answered without the task (another group, or gone elsewhere).
+        bool listed = true;
+        bool sending = false;
+    };
 
     TodoService m_todoService;
     ShareService m_shareService;
@@ -168,6 +191,11 @@ private:
     bool m_fromCache = false;
     int m_unreachable = 0;
     std::optional<QDateTime> m_updatedAt;
+    QHash<std::int64_t, HeldDelete> m_held;
+    // Loads are numbered as they start; a task deleted through a hold stays out of the answers
+    // of loads numbered up to the one last started when the service confirmed the delete.
+    quint64 m_loadSerial = 0;
+    QHash<std::int64_t, quint64> m_deletedBefore;
 };
 
 } // namespace orvel

@@ -3,14 +3,68 @@
 #include "screens/navigation.h"
 
 #include "providers/todo_provider.h"
+#include "providers/undo_queue.h"
 #include "screens/immersive_screen.h"
 #include "screens/page_stack.h"
 #include "screens/settings_screen.h"
 #include "screens/share_screen.h"
 #include "screens/todo_editor.h"
+#include "ui/toast.h"
 #include "widgets/task_detail.h"
 
+#include <QPointer>
+
 namespace orvel {
+
+namespace {
+
+// The toast of the queue's pending step. Its Undo undoes the step; its going (time out, a newer
+// notice, the window closing) ends the step for good; a step that ends another way (Ctrl+Z, a
+// newer step) takes the toast away.
+void showUndoToast(QWidget* context, UndoQueue& queue)
+{
+    const std::optional<UndoQueue::Step>& step = queue.pending();
+    if (!context || !step)
+        return;
+    const quint64 serial = step->serial;
+    QPointer<UndoQueue> owner(&queue);
+    const auto stillPending = [owner, serial] {
+        return owner && owner->pending() && owner->pending()->serial == serial;
+    };
+    Toast* toast = Toast::show(
+        context,
+        step->kind == UndoQueue::Kind::deleted ? QStringLiteral("Task deleted") : QStringLiteral("Marked done"),
+        QStringLiteral("Undo"),
+        [owner, stillPending] {
+            if (stillPending())
+                owner->undo();
+        },
+        queue.timeout());
+    QObject::connect(toast, &Toast::dismissed, &queue, [owner, serial] {
+        if (owner)
+            owner->commit(serial);
+    });
+    QObject::connect(&queue, &UndoQueue::pendingChanged, toast, [toast, stillPending] {
+        if (!stillPending())
+            toast->dismiss();
+    });
+}
+
+} // namespace
+
+void toggleWithUndo(QWidget* context, TodoProvider& todos, const Todo& todo)
+{
+    UndoQueue& queue = UndoQueue::of(todos);
+    if (queue.toggle(todo))
+        showUndoToast(context, queue);
+}
+
+void deleteWithUndo(QWidget* context, TodoProvider& todos, const Todo& todo)
+{
+    UndoQueue& queue = UndoQueue::of(todos);
+    if (queue.remove(todo))
+        showUndoToast(context, queue);
+}
 
 AppContext makeAppContext(AuthProvider* auth, TodoProvider* todos, SettingsProvider* settings, ApiClient* api)
 {
@@ -38,8 +92,8 @@ AppContext makeAppContext(AuthProvider* auth, TodoProvider* todos, SettingsProvi
         if (PageStack* stack = PageStack::of(context))
             stack->push(new ImmersiveScreen(again(), dayMode));
     };
-    app.toggleTask = [todos](QWidget*, const Todo& todo) { todos->toggle(todo); };
-    app.deleteTask = [todos](QWidget*, const Todo& todo) { todos->deleteTodo(todo.id); };
+    app.toggleTask = [todos](QWidget* context, const Todo& todo) { toggleWithUndo(context, *todos, todo); };
+    app.deleteTask = [todos](QWidget* context, const Todo& todo) { deleteWithUndo(context, *todos, todo); };
     return app;
 }
 

@@ -11,4 +11,10 @@ namespace orvel {
 [[nodiscard]] AppContext makeAppContext(AuthProvider* auth, TodoProvider* todos, SettingsProvider* settings,
                                         ApiClient* api);
 
+// Tick-off and deletion as every view does them: the change shows at once and a toast offers to
+// undo it for a while (a deletion reaches the service only once that time is over). context is
+// any widget of the window that shows the toast. Reopening a done task offers no undo.
+void toggleWithUndo(QWidget* context, TodoProvider& todos, const Todo& todo);
+void deleteWithUndo(QWidget* context, TodoProvider& todos, const Todo& todo);
+
 } // namespace orvel

@@ -6,6 +6,7 @@
 #include "platform/date_format.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/undo_queue.h"
 #include "theme/brand_mark.h"
 #include "theme/palette_context.h"
 #include "theme/text_label.h"
@@ -38,6 +39,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -54,6 +56,21 @@
 namespace orvel {
 
 namespace {
+
+// Deletions still held back for undo reach the service while the session lasts; the wait for
+// them is short, so that signing out never hangs on a slow service.
+QCoro::Task<> signOut(AuthProvider* auth, TodoProvider* todos)
+{
+    if (todos)
+        co_await UndoQueue::of(*todos).flush();
+    if (!auth)
+        co_return;
+    try {
+        co_await auth->logout();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Signing out failed: ") + QString::fromUtf8(error.what());
+    }
+}
 
 constexpr qint64 eventsBackSeconds = 21LL * 24 * 3600;
 constexpr qint64 eventsAheadSeconds = 45LL * 24 * 3600;
@@ -400,10 +417,7 @@ void TodoListScreen::buildWide()
         if (m_app.openSettings)
             m_app.openSettings(this);
     });
-    connect(m_sidePanel, &SidePanel::logoutRequested, this, [this] {
-        if (m_app.auth)
-            m_app.auth->logout();
-    });
+    connect(m_sidePanel, &SidePanel::logoutRequested, this, [this] { signOut(m_app.auth, m_app.todos); });
     m_layouts->addWidget(m_widePage);
 }
 
@@ -803,8 +817,8 @@ void TodoListScreen::toggleTask(const Todo& todo)
         readOnlyNotice(todo);
         return;
     }
-    if (m_app.todos)
-        m_app.todos->toggle(todo);
+    if (m_app.toggleTask)
+        m_app.toggleTask(this, todo);
 }
 
 void TodoListScreen::deleteTask(const Todo& todo)
@@ -816,8 +830,8 @@ void TodoListScreen::deleteTask(const Todo& todo)
         readOnlyNotice(todo);
         return;
     }
-    if (m_app.todos)
-        m_app.todos->deleteTodo(todo.id);
+    if (m_app.deleteTask)
+        m_app.deleteTask(this, todo);
 }
 
 void TodoListScreen::readOnlyNotice(const Todo& todo)
@@ -872,8 +886,7 @@ void TodoListScreen::openAccountMenu()
             if (m_app.openSettings)
                 m_app.openSettings(this);
         } else if (value == QStringLiteral("logout")) {
-            if (m_app.auth)
-                m_app.auth->logout();
+            signOut(m_app.auth, m_app.todos);
         }
     });
     menu->popupBelow(m_avatar);

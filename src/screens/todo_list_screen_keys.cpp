@@ -3,6 +3,7 @@
 // The list screen's quick add line, its search and its shortcuts sheet.
 #include "screens/todo_list_screen.h"
 
+#include "providers/undo_queue.h"
 #include "widgets/quick_add_field.h"
 #include "widgets/search_bar.h"
 #include "widgets/shortcuts_sheet.h"
@@ -55,6 +56,11 @@ void TodoListScreen::buildFinding()
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), [this] { focusQuickAdd(); });
     shortcut(QKeySequence::Find, [this] { openSearch(); });
     shortcut(QKeySequence(Qt::Key_Slash), [this] { openSearch(); });
+    // A focused text field keeps Ctrl+Z for its own text: it claims the key before any shortcut.
+    shortcut(QKeySequence::Undo, [this] {
+        if (m_app.todos)
+            UndoQueue::of(*m_app.todos).undo();
+    });
     installShortcutsSheet(this, QStringLiteral("Task list"), [this] { return shortcutList(); });
 }
 
@@ -200,7 +206,9 @@ QList<ShortcutGroup> TodoListScreen::shortcutList() const
           {{QStringLiteral("Enter")}, QStringLiteral("Open the selected task")},
           {{QStringLiteral("Space")}, QStringLiteral("Tick the selected task off, or back on")},
           {{QStringLiteral("F2")}, QStringLiteral("Edit the selected task")},
-          {{QStringLiteral("Delete")}, QStringLiteral("Delete the selected task")}}},
+          {{QStringLiteral("Delete")}, QStringLiteral("Delete the selected task")},
+          {{QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)},
+           QStringLiteral("Undo the last deletion or tick-off while its notice shows")}}},
         {QStringLiteral("Find"),
          {{{QStringLiteral("Ctrl+F"), QStringLiteral("/")}, QStringLiteral("Search the tasks (the planner fades the rest)")},
           {{QStringLiteral("Enter")}, QStringLiteral("Go to the first match")},

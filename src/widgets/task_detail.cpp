@@ -380,8 +380,8 @@ void TaskDetail::rebuild(const Todo& todo, bool late)
                                   ButtonKind::outlined, ButtonSize::compact);
         toggle->setIconName(todo.completed ? QStringLiteral("replay") : QStringLiteral("check"));
         connect(toggle, &Button::clicked, this, [this] {
-            if (m_app.todos)
-                m_app.todos->toggle(currentTodo());
+            if (m_app.toggleTask)
+                m_app.toggleTask(this, currentTodo());
         });
         m_actions->addWidget(toggle);
     }
@@ -445,31 +445,20 @@ void TaskDetail::askDelete()
         QStringLiteral("Keep it"), true);
 }
 
-QCoro::Task<> TaskDetail::_delete(std::int64_t id)
+void TaskDetail::_delete(std::int64_t id)
 {
-    if (m_deleting || !m_app.todos)
-        co_return;
-    QPointer<TaskDetail> self(this);
+    if (m_deleting || !m_app.deleteTask)
+        return;
+    Todo todo = currentTodo();
+    if (todo.id != id)
+        return;
+    // The deletion is held back while its toast offers to undo it; the view goes at once, and
+    // the toast stays with the window.
+    QPointer<QWidget> context = window();
     m_deleting = true;
-    TodoProvider* todos = m_app.todos;
-    bool deleted = true;
-    try {
-        co_await todos->deleteTodo(id);
-    } catch (...) {
-        // The store has dropped the task already; the view stays, showing the copy it holds.
-        deleted = false;
-    }
-    if (!self)
-        co_return;
-    self->m_deleting = false;
-    if (deleted) {
-        self->closeView();
-    } else {
-        // Until a load brings the task back, its absence from the store is no reason to close.
-        self->m_held = false;
-        self->m_todo = self->m_shown ? self->m_shown->first : self->m_todo;
-        self->refresh();
-    }
+    m_app.deleteTask(context, todo);
+    m_deleting = false;
+    closeView();
 }
 
 void TaskDetail::paintEvent(QPaintEvent* /*event*/)

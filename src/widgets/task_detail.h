@@ -55,7 +55,7 @@ private:
     void edit();
     void share();
     void askDelete();
-    QCoro::Task<> _delete(std::int64_t id);
+    void _delete(std::int64_t id);
     [[nodiscard]] QDateTime now() const;
 
     AppContext m_app;

@@ -14,6 +14,7 @@
 #include "theme/motion.h"
 #include "theme/palette_context.h"
 #include "ui/button.h"
+#include "ui/toast.h"
 #include "widgets/group_drawer.h"
 #include "widgets/group_tree.h"
 #include "widgets/invitation_card.h"
@@ -202,6 +203,8 @@ TEST_F(ListScreenAgainstServer, DeletesBySwipeAndByKey)
     screen->list()->setCurrentTaskId(second.id);
     QTest::keyClick(screen->list(), Qt::Key_Delete);
     EXPECT_FALSE(listed(second.id));
+    // The second waits for its undo notice to go; the first went when the second came.
+    Toast::dismissCurrent(screen);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return onServer().size() == 1; }, 10000));
     EXPECT_EQ(onServer().front().id, kept.id);

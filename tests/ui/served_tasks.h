@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
+#include "screens/navigation.h"
 #include "support/app_state.h"
 #include "support/await_task.h"
 #include "support/scripted_peer.h"
@@ -17,7 +18,8 @@ namespace orvel::test {
 
 // A signed-in application state over a scripted service: GET /api/todos/ answers with tasks,
 // groups and invitations are empty, and answers queued on peer come first. The ways of the
-// app context only note what they were asked to open.
+// app context only note what they were asked to open; ticking and deleting go to the store as
+// the app's own ways do, with their undo toast.
 class ServedTasks {
 public:
     explicit ServedTasks(QDateTime now = QDateTime(QDate(2025, 3, 4), QTime(14, 30)))
@@ -50,6 +52,8 @@ public:
         context.todos = &state.todos;
         context.api = &state.api;
         context.editTask = [this](QWidget*, std::optional<Todo> todo) { edited.append(todo); };
+        context.toggleTask = [this](QWidget* where, const Todo& todo) { toggleWithUndo(where, state.todos, todo); };
+        context.deleteTask = [this](QWidget* where, const Todo& todo) { deleteWithUndo(where, state.todos, todo); };
         context.share = [this](QWidget*, const QString& title, std::optional<std::int64_t> groupId,
                                std::optional<std::int64_t> taskId) { shared.append({title, groupId, taskId}); };
         return context;

@@ -3,6 +3,7 @@
 #include "widgets/task_detail.h"
 
 #include "providers/todo_provider.h"
+#include "providers/undo_queue.h"
 #include "served_tasks.h"
 #include "support/qt_printers.h"
 #include "theme/text_label.h"
@@ -12,6 +13,7 @@
 #include "ui/chip.h"
 #include "ui/dialog.h"
 #include "ui/icon_button.h"
+#include "ui/toast.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -281,7 +283,13 @@ TEST_F(TaskDetailTest, DeletingAsksAndOnlyAYesDeletesAndCloses)
         ASSERT_TRUE(dismissed.wait(2000));
         if (answer == Answer::confirm) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 2000));
-            EXPECT_EQ(served.requests("DELETE", "/api/todos/5/").size(), 1);
+            EXPECT_TRUE(served.state.todos.todos().isEmpty());
+            // Held back while its toast offers to undo it; sent once that is over.
+            EXPECT_TRUE(served.peer.requests().isEmpty());
+            ASSERT_NE(Toast::current(central), nullptr);
+            EXPECT_EQ(Toast::current(central)->text(), QStringLiteral("Task deleted"));
+            UndoQueue::of(served.state.todos).commit();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return served.requests("DELETE", "/api/todos/5/").size() == 1; }, 2000));
         } else {
             QApplication::processEvents();
             EXPECT_EQ(closes, 0);
@@ -292,7 +300,7 @@ TEST_F(TaskDetailTest, DeletingAsksAndOnlyAYesDeletesAndCloses)
     }
 }
 
-TEST_F(TaskDetailTest, AFailedDeletionLeavesTheViewOpenOnItsCopy)
+TEST_F(TaskDetailTest, AFailedDeletionBringsTheTaskBackAtTheNextLoad)
 {
     served.serve(kOneTask);
     served.peer.enqueue("/api/todos/5/", test::CannedResponse::json(500, R"({"detail":"Nope."})"));
@@ -301,13 +309,14 @@ TEST_F(TaskDetailTest, AFailedDeletionLeavesTheViewOpenOnItsCopy)
     QTest::mouseClick(buttonNamed(detail, QStringLiteral("Delete")), Qt::LeftButton);
     Dialog* dialog = deleteQuestion();
     QTest::mouseClick(buttonNamed(dialog, QStringLiteral("Delete")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return served.requests("DELETE", "/api/todos/5/").size() == 1; }, 2000));
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 2000));
+    test::awaitTask(UndoQueue::of(served.state.todos).flush());
+    EXPECT_EQ(served.requests("DELETE", "/api/todos/5/").size(), 1);
 
-    EXPECT_EQ(closes, 0);
-    EXPECT_TRUE(served.state.todos.todos().isEmpty()) << "the store dropped it at once";
-    EXPECT_EQ(detail->findChild<TextLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Call the bank"));
-    EXPECT_NE(buttonNamed(detail, QStringLiteral("Delete")), nullptr);
+    served.serve(kOneTask);
+    ASSERT_EQ(served.state.todos.todos().size(), 1) << "nothing lost";
+    EXPECT_EQ(served.state.todos.todos().front().title, QStringLiteral("Call the bank"));
+    delete detail;
 }
 
 TEST_F(TaskDetailTest, FollowsTheStoreAndClosesWhenItsTaskIsGone)

@@ -342,6 +342,9 @@ TEST_F(ListScreen, TheKeyboardReachesEveryTaskAction)
     EXPECT_NE(*next, 103);
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_FALSE(stored(*next).has_value());
+    EXPECT_EQ(notice(), QStringLiteral("Task deleted"));
+    // Sent once the notice that offers to undo it has gone.
+    Toast::dismissCurrent(screen);
     settle();
     EXPECT_EQ(requestsTo(QStringLiteral("DELETE /todos/%1/").arg(*next)), 1);
 
