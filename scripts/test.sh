@@ -13,7 +13,7 @@ ctest --preset "$preset"
 
 if [ "${ORVEL_SANITIZE_RUN:-1}" != 0 ] && [ "$preset" != sanitize ]; then
   # The programs that run clean under the sanitizers; `ctest --preset sanitize` runs them all.
-  sanitized=(test_unit_models test_unit_schedule)
+  sanitized=(test_unit_models test_unit_schedule test_server)
   cmake --preset sanitize >/dev/null
   cmake --build --preset sanitize --target "${sanitized[@]}"
   ctest --preset sanitize -R "^($(IFS='|'; echo "${sanitized[*]}"))\$"

@@ -3,6 +3,7 @@
 #include "app/fixture_session.h"
 #include "app/gallery.h"
 #include "app/screen_galleries.h"
+#include "platform/task_cache.h"
 #include "screens/todo_list_screen.h"
 #include "widgets/search_bar.h"
 #include "ui/menu.h"
@@ -12,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QMainWindow>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -67,6 +69,32 @@ void pinMenu(QMenu* menu, QMainWindow& window)
     picture->raise();
 }
 
+// The copy an earlier run kept, in a folder of its own that goes with the page.
+class KeptCopy : public QObject {
+public:
+    using QObject::QObject;
+
+    QTemporaryDir folder;
+    TaskCache cache{folder.filePath(QStringLiteral("tasks.json"))};
+};
+
+// A start without the service: the demo account as it was loaded at 08:40, and a service that
+// answers nothing but a proxy's error page.
+void offlineStart(FixtureSession& session)
+{
+    FixtureSession earlier(nullptr, kNow);
+    earlier.signIn();
+    auto* kept = new KeptCopy(&session);
+    kept->cache.setAccount(earlier.auth.user());
+    kept->cache.save(earlier.todos.todos(), earlier.todos.categories(), earlier.todos.events(),
+                     QDateTime(kNow.date(), QTime(8, 40)));
+    session.auth.setCache(&kept->cache);
+    session.todos.setCache(&kept->cache);
+    for (const QString& path : {QStringLiteral("/todos/"), QStringLiteral("/categories/"),
+                                QStringLiteral("/calendar-events/"), QStringLiteral("/invitations/")})
+        session.http.answer("GET", path, QByteArrayLiteral("<html>502 Bad Gateway</html>"), 502);
+}
+
 std::optional<Todo> listedTask(const TodoListScreen& screen, std::int64_t id)
 {
     for (const Todo& todo : screen.list()->todos()) {
@@ -80,6 +108,7 @@ std::optional<Todo> listedTask(const TodoListScreen& screen, std::int64_t id)
 
 void addListPages(Gallery& gallery)
 {
+    gallery.addPage(QStringLiteral("list-offline"), listPage(offlineStart));
     gallery.addPage(QStringLiteral("list-demo"), listPage({}));
     gallery.addPage(QStringLiteral("list-clear"),
                     listPage([](FixtureSession& session) { session.serveTasks(QByteArrayLiteral("[]")); }));

@@ -9,6 +9,7 @@
 #include "platform/file_secure_store.h"
 #include "platform/orvel_link.h"
 #include "platform/single_instance.h"
+#include "platform/task_cache.h"
 #include "platform/token_store.h"
 #include "services/api_client.h"
 #include "services/notification_service.h"
@@ -115,7 +116,11 @@ int main(int argc, char** argv)
     QNetworkAccessManager http;
     ApiClient api(http, *tokens.store);
 
-    OrvelApp root(api);
+    // Outlives the root, whose models save into it until they go.
+    TaskCache cache(TaskCache::defaultPath());
+    OrvelApp::Sources sources;
+    sources.cache = &cache;
+    OrvelApp root(api, sources);
     QMainWindow& window = root.window();
     const QString placement = windowPlacementFile();
     restoreWindowPlacement(window, placement);

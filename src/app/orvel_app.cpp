@@ -68,6 +68,7 @@ AuthProvider& OrvelApp::auth()
 {
     if (!m_auth) {
         m_auth = std::make_unique<AuthProvider>(m_api);
+        m_auth->setCache(m_sources.cache);
         m_auth->bootstrap();
     }
     return *m_auth;
@@ -75,8 +76,10 @@ AuthProvider& OrvelApp::auth()
 
 TodoProvider& OrvelApp::todos()
 {
-    if (!m_todos)
+    if (!m_todos) {
         m_todos = std::make_unique<TodoProvider>(m_api);
+        m_todos->setCache(m_sources.cache);
+    }
     return *m_todos;
 }
 

@@ -21,6 +21,7 @@ class PageStack;
 class SettingsProvider;
 class SettingsService;
 class SystemColourScheme;
+class TaskCache;
 class ThemeManager;
 class TodoProvider;
 class WidgetService;
@@ -39,6 +40,8 @@ public:
         WidgetService* widget = nullptr;
         NotificationService* notifications = nullptr;
         SystemColourScheme* systemScheme = nullptr;
+        // The local copy of the account's lists for a start without the service; none by default.
+        TaskCache* cache = nullptr;
     };
 
     explicit OrvelApp(ApiClient& api, QObject* parent = nullptr);

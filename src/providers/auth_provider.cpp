@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "providers/auth_provider.h"
 
+#include "platform/task_cache.h"
 #include "services/api_client.h"
+#include "services/network_error.h"
 
 namespace orvel {
 
@@ -13,18 +15,48 @@ AuthProvider::AuthProvider(ApiClient& api, QObject* parent)
 {
 }
 
+namespace {
+
+bool unreachable(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NetworkError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 QCoro::Task<> AuthProvider::bootstrap()
 {
     bool signedIn = false;
+    bool fromCache = false;
     try {
         co_await m_api.loadTokens();
         if (m_api.accessToken() && m_api.refreshToken()) {
+            // The last session's copy lets the list show before the service has answered.
+            std::optional<CachedTasks> copy = m_cache ? m_cache->stored() : std::nullopt;
+            if (copy) {
+                fromCache = true;
+                m_user = copy->user;
+                m_cache->setAccount(m_user);
+                m_status = AuthStatus::authenticated;
+                Q_EMIT changed();
+            }
+            std::exception_ptr failure;
             try {
                 User user = co_await m_auth.me();
                 m_user = std::move(user);
                 signedIn = true;
             } catch (...) {
-                signedIn = false;
+                failure = std::current_exception();
+            }
+            if (!signedIn && fromCache && unreachable(failure)) {
+                // Offline: the copy stands in until the service answers again.
+                co_return;
             }
             if (!signedIn) {
                 co_await m_api.clearTokens();
@@ -36,6 +68,13 @@ QCoro::Task<> AuthProvider::bootstrap()
     }
     if (!signedIn) {
         m_user.reset();
+        if (fromCache) {
+            // The session is over: its copy goes with it.
+            m_cache->clear();
+            m_cache->setAccount(std::nullopt);
+        }
+    } else if (m_cache) {
+        m_cache->setAccount(m_user);
     }
     m_status = signedIn ? AuthStatus::authenticated : AuthStatus::unauthenticated;
     Q_EMIT changed();
@@ -59,6 +98,8 @@ QCoro::Task<> AuthProvider::_run(std::function<QCoro::Task<User>()> call)
     }
     m_user = std::move(user);
     m_status = AuthStatus::authenticated;
+    if (m_cache)
+        m_cache->setAccount(m_user);
     Q_EMIT changed();
 }
 
@@ -80,6 +121,10 @@ QCoro::Task<> AuthProvider::registerUser(QString email, QString username, QStrin
 QCoro::Task<> AuthProvider::logout()
 {
     co_await m_auth.logout();
+    if (m_cache) {
+        m_cache->clear();
+        m_cache->setAccount(std::nullopt);
+    }
     m_user.reset();
     m_status = AuthStatus::unauthenticated;
     Q_EMIT changed();
@@ -89,6 +134,8 @@ QCoro::Task<> AuthProvider::updateProfile(ProfileChanges changes)
 {
     User user = co_await m_auth.updateProfile(std::move(changes));
     m_user = std::move(user);
+    if (m_cache)
+        m_cache->setAccount(m_user);
     Q_EMIT changed();
 }
 

@@ -15,6 +15,7 @@
 namespace orvel {
 
 class ApiClient;
+class TaskCache;
 
 // Whether someone is signed in. The order binds: the root gate waits on the first value,
 // shows the task list for the second and the login screen for anything after it.
@@ -36,15 +37,22 @@ public:
     // A login or registration is running.
     [[nodiscard]] bool busy() const { return m_busy; }
 
+    // The local copy of the signed-in account's lists: told who is signed in, cleared on logout
+    // and when the session turns out to have expired. Set it before bootstrap().
+    void setCache(TaskCache* cache) { m_cache = cache; }
+
     // Checks the stored tokens once at start: no tokens, no request; any failure of the
-    // "who am I" call clears the stored tokens. Never throws.
+    // "who am I" call clears the stored tokens. Never throws. With a cached copy of the last
+    // session the account counts as signed in at once, while the call runs; a service that
+    // cannot be reached then keeps it signed in (offline) instead of clearing the tokens.
     QCoro::Task<> bootstrap();
     // email may be an e-mail address or a user name. Throws what the service throws
     // (ApiException with a message for the user, or NetworkError); status and user stay.
     QCoro::Task<> login(QString email, QString password);
     // Creates the account and signs in; fails like login. ("register" is a keyword.)
     QCoro::Task<> registerUser(QString email, QString username, QString name, QString password);
-    // Forgets the tokens on this device; the task store, reminders and widget stay as they are.
+    // Forgets the tokens and the cached copy on this device; the task store, reminders and
+    // widget stay as they are.
     QCoro::Task<> logout();
     // Sends only the given fields and replaces user with the answer. Throws the service's
     // failure, with nothing changed and nothing notified.
@@ -62,6 +70,7 @@ private:
     AuthStatus m_status = AuthStatus::unknown;
     std::optional<User> m_user;
     bool m_busy = false;
+    TaskCache* m_cache = nullptr;
 };
 
 } // namespace orvel

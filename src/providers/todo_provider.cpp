@@ -2,7 +2,10 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "providers/todo_provider.h"
 
+#include "platform/task_cache.h"
+#include "services/api_exception.h"
 #include "services/error_text.h"
+#include "services/network_error.h"
 #include "services/notification_service.h"
 #include "services/settings_service.h"
 #include "services/widget_service.h"
@@ -59,6 +62,29 @@ void removeInvitations(QList<Invitation>& invitations, std::int64_t id)
     invitations.removeIf([id](const Invitation& held) { return held.id == id; });
 }
 
+// No answer at all, as opposed to the service answering with a refusal.
+bool unreachable(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NetworkError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool refused(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 TodoProvider::TodoProvider(ApiClient& api, NotificationService& notifications, WidgetService& widget,
@@ -70,6 +96,7 @@ TodoProvider::TodoProvider(ApiClient& api, NotificationService& notifications, W
     , m_widget(widget)
     , m_settings(settings)
     , m_today(std::move(today))
+    , m_api(&api)
 {
 }
 
@@ -132,6 +159,46 @@ std::optional<Category> TodoProvider::activeCategory() const
     return std::nullopt;
 }
 
+void TodoProvider::setCache(TaskCache* cache)
+{
+    m_cache = cache;
+}
+
+bool TodoProvider::showCached()
+{
+    if (!m_cache || m_updatedAt)
+        return false;
+    std::optional<CachedTasks> copy = m_cache->storedForAccount();
+    if (!copy)
+        return false;
+    m_todos = std::move(copy->todos);
+    m_categories = std::move(copy->categories);
+    m_events = std::move(copy->events);
+    m_updatedAt = copy->savedAt;
+    m_fromCache = true;
+    Q_EMIT changed();
+    return true;
+}
+
+bool TodoProvider::offline() const
+{
+    // Working offline comes with the local copy: a store without one (a command-line run, a
+    // test of the bare store) keeps raising each failure as it comes.
+    return m_cache != nullptr && m_unreachable >= (m_fromCache ? 1 : 2);
+}
+
+void TodoProvider::refuseWhileOffline() const
+{
+    if (offline())
+        throw ApiException(offlineChangesText);
+}
+
+void TodoProvider::keepInCache()
+{
+    if (m_cache && m_updatedAt)
+        m_cache->save(m_todos, m_categories, m_events, *m_updatedAt);
+}
+
 void TodoProvider::_handOff()
 {
     detached(m_notifications.sync(m_todos), QStringLiteral("Reminder sync"));
@@ -179,6 +246,8 @@ QCoro::Task<> TodoProvider::load()
     m_loading = true;
     m_error.reset();
     Q_EMIT changed();
+    // Only the list of all groups stands in for the account at the next start.
+    const bool wholeList = !m_categoryFilter.has_value();
 
     // All three are under way before the first answer is awaited.
     QCoro::Task<QList<Todo>> todosRequest = m_todoService.fetchTodos(m_categoryFilter);
@@ -204,11 +273,20 @@ QCoro::Task<> TodoProvider::load()
 
     if (failure) {
         m_error = failureMessage(failure);
+        m_unreachable = unreachable(failure) ? m_unreachable + 1 : 0;
+        // A refusal after the tokens were dropped is an expired session: its copy goes too.
+        if (m_cache && refused(failure) && !m_api->refreshToken())
+            m_cache->clear();
     } else {
         keepHeldOut(todos, serial);
         m_todos = std::move(todos);
         m_categories = std::move(categories);
         m_invitations = std::move(invitations);
+        m_unreachable = 0;
+        m_fromCache = false;
+        m_updatedAt = QDateTime::currentDateTime();
+        if (wholeList)
+            keepInCache();
         _handOff();
     }
     m_loading = false;
@@ -218,12 +296,21 @@ QCoro::Task<> TodoProvider::load()
 QCoro::Task<> TodoProvider::loadEvents(QDate from, QDate to)
 {
     QList<CalendarEvent> events;
+    bool loaded = false;
     try {
         events = co_await m_todoService.fetchEvents(from, to);
+        loaded = true;
     } catch (...) {
         events.clear();
     }
+    // Offline, the kept events stay with the kept tasks.
+    if (!loaded && offline()) {
+        Q_EMIT changed();
+        co_return;
+    }
     m_events = std::move(events);
+    if (loaded && !m_categoryFilter)
+        keepInCache();
     Q_EMIT changed();
 }
 
@@ -257,7 +344,7 @@ void TodoProvider::toggleGroupExpanded(std::int64_t id)
 
 QCoro::Task<> TodoProvider::toggle(Todo todo)
 {
-    if (!todo.canEdit()) {
+    if (!todo.canEdit() || offline()) {
         co_return;
     }
     const qsizetype position = positionOf(m_todos, todo.id);
@@ -287,6 +374,7 @@ QCoro::Task<> TodoProvider::toggle(Todo todo)
 
 QCoro::Task<> TodoProvider::deleteTodo(std::int64_t id)
 {
+    refuseWhileOffline();
     removeTodos(m_todos, id);
     Q_EMIT changed();
     co_await m_todoService.deleteTodo(id);
@@ -345,6 +433,7 @@ QCoro::Task<> TodoProvider::reschedule(Todo todo, QDateTime due, std::optional<i
     if (!todo.canEdit()) {
         co_return;
     }
+    refuseWhileOffline();
     const QDateTime local = due.toLocalTime();
     TodoChanges change;
     change.dueDate = local.date();
@@ -358,6 +447,7 @@ QCoro::Task<> TodoProvider::reschedule(Todo todo, QDateTime due, std::optional<i
 
 QCoro::Task<Todo> TodoProvider::addTodo(NewTodo todo)
 {
+    refuseWhileOffline();
     Todo created = co_await m_todoService.createTodo(std::move(todo));
     co_await load();
     co_return created;
@@ -365,6 +455,7 @@ QCoro::Task<Todo> TodoProvider::addTodo(NewTodo todo)
 
 QCoro::Task<Todo> TodoProvider::editTodo(std::int64_t id, TodoChanges changes)
 {
+    refuseWhileOffline();
     changes.completed.reset();
     Todo updated = co_await m_todoService.updateTodo(id, std::move(changes));
     co_await load();
@@ -374,12 +465,14 @@ QCoro::Task<Todo> TodoProvider::editTodo(std::int64_t id, TodoChanges changes)
 QCoro::Task<> TodoProvider::attach(std::int64_t todoId, QString filename, QByteArray bytes,
                                    ApiClient::UploadProgress progress)
 {
+    refuseWhileOffline();
     co_await m_todoService.attach(todoId, std::move(bytes), std::move(filename), std::move(progress));
     co_await load();
 }
 
 QCoro::Task<> TodoProvider::removeAttachment(std::int64_t id)
 {
+    refuseWhileOffline();
     co_await m_todoService.removeAttachment(id);
     co_await load();
 }
@@ -391,6 +484,7 @@ QCoro::Task<QByteArray> TodoProvider::downloadAttachment(Attachment attachment)
 
 QCoro::Task<Category> TodoProvider::addCategory(QString name, QString color, std::optional<std::int64_t> parent)
 {
+    refuseWhileOffline();
     Category created = co_await m_todoService.createCategory(std::move(color), std::move(name), parent);
     co_await load();
     co_return created;
@@ -398,6 +492,7 @@ QCoro::Task<Category> TodoProvider::addCategory(QString name, QString color, std
 
 QCoro::Task<> TodoProvider::acceptInvitation(Invitation invitation)
 {
+    refuseWhileOffline();
     removeInvitations(m_invitations, invitation.id);
     Q_EMIT changed();
     co_await m_shareService.acceptInvitation(invitation.id);
@@ -406,6 +501,7 @@ QCoro::Task<> TodoProvider::acceptInvitation(Invitation invitation)
 
 QCoro::Task<> TodoProvider::declineInvitation(Invitation invitation)
 {
+    refuseWhileOffline();
     removeInvitations(m_invitations, invitation.id);
     Q_EMIT changed();
     co_await m_shareService.declineInvitation(invitation.id);

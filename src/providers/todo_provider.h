@@ -29,7 +29,12 @@ namespace orvel {
 class ApiClient;
 class NotificationService;
 class SettingsService;
+class TaskCache;
 class WidgetService;
+
+// Why a change is refused while the service cannot be reached.
+inline const QString offlineChangesText =
+    QStringLiteral("You're offline. Changes are off until orvel reaches the server again.");
 
 // Which tasks the list shows. The order binds: screens list the filters in this order.
 enum class TodoFilter { all, today, active, completed };
@@ -76,6 +81,21 @@ public:
     [[nodiscard]] int doneCount() const;
     // The selected group, when it is among categories().
     [[nodiscard]] std::optional<Category> activeCategory() const;
+
+    // Working without the service. With a cache set, every successful load of all groups (and
+    // of the events) is kept there for the signed-in account. While offline() every change is
+    // refused with offlineChangesText (toggle() quietly does nothing) until a load succeeds.
+    void setCache(TaskCache* cache);
+    // Fills the lists from the cache's copy of the signed-in account, when no load has filled
+    // them yet; true when it did.
+    bool showCached();
+    // The lists are the cache's copy and no load has succeeded since.
+    [[nodiscard]] bool showingCached() const { return m_fromCache; }
+    // The service could not be reached: by the first load while the cache's copy shows, or by
+    // two loads in a row otherwise. A refusal by the service is an answer, not offline.
+    [[nodiscard]] bool offline() const;
+    // When the lists shown were loaded from the service.
+    [[nodiscard]] std::optional<QDateTime> lastUpdated() const { return m_updatedAt; }
 
     // Reloads tasks (of the selected group), groups and invitations, the three requests at
     // once. A failed invitations request counts as no invitations; a failed task or group
@@ -135,6 +155,9 @@ private:
     // Hands the current list to the reminder scheduler and the widget feed, without waiting.
     void _handOff();
     void replaceById(const Todo& todo);
+    // Throws the offline refusal while offline().
+    void refuseWhileOffline() const;
+    void keepInCache();
     // Takes held and just-deleted tasks out of a load's answer.
     void keepHeldOut(QList<Todo>& todos, quint64 loadSerial);
 
@@ -162,6 +185,12 @@ private:
     TodoFilter m_filter = TodoFilter::all;
     std::optional<std::int64_t> m_categoryFilter;
     QList<std::int64_t> m_collapsedGroups;
+
+    ApiClient* m_api;
+    TaskCache* m_cache = nullptr;
+    bool m_fromCache = false;
+    int m_unreachable = 0;
+    std::optional<QDateTime> m_updatedAt;
     QHash<std::int64_t, HeldDelete> m_held;
     // Loads are numbered as they start; a task deleted through a hold stays out of the answers
     // of loads numbered up to the one last started when the service confirmed the delete.

@@ -24,6 +24,8 @@
 #include "widgets/group_sheet.h"
 #include "widgets/invitation_card.h"
 #include "widgets/new_group_dialog.h"
+#include "widgets/offline_band.h"
+#include "widgets/quick_add_field.h"
 #include "widgets/search_bar.h"
 #include "widgets/shared_banner.h"
 #include "widgets/todo_list_delegate.h"
@@ -172,6 +174,7 @@ TodoListScreen::TodoListScreen(AppContext app, QWidget* parent)
     , m_app(std::move(app))
     , m_viewBar(new ViewBar)
     , m_list(new TodoListView)
+    , m_offline(new OfflineBand)
 {
     setPollClock(std::make_unique<TimerPollClock>());
 
@@ -228,6 +231,11 @@ TodoListScreen::TodoListScreen(AppContext app, QWidget* parent)
         updatePaused();
     });
     connect(&PaletteContext::instance(), &PaletteContext::changed, this, qOverload<>(&QWidget::update));
+
+    connect(m_offline, &OfflineBand::retryRequested, this, &TodoListScreen::retryOffline);
+    // What the last session kept shows at once, while the first load runs.
+    if (m_app.todos)
+        m_app.todos->showCached();
 
     setFocusProxy(m_list);
     applyLayout();
@@ -286,6 +294,9 @@ void TodoListScreen::buildNarrow()
     m_avatar->setAccessibleName(QStringLiteral("Account"));
     m_topBar->addAction(m_avatar);
     column->addWidget(m_topBar);
+    m_narrowBandSlot = new QVBoxLayout;
+    m_narrowBandSlot->setContentsMargins(0, 0, 0, 8);
+    column->addLayout(m_narrowBandSlot);
 
     m_narrowBarSlot = new QVBoxLayout;
     m_narrowBarSlot->setContentsMargins(16, 2, 16, 10);
@@ -329,6 +340,9 @@ void TodoListScreen::buildWide()
     auto* column = new QVBoxLayout(main);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_wideBandSlot = new QVBoxLayout;
+    m_wideBandSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_wideBandSlot);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(28, 22, 28, 12);
@@ -529,6 +543,7 @@ void TodoListScreen::applyLayout()
     if (m_drawer && wide)
         m_drawer->dismiss();
     (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_viewBar);
+    (wide ? m_wideBandSlot : m_narrowBandSlot)->addWidget(m_offline);
     (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_plannerSearch);
     (wide ? m_wideListPage : m_narrowListPage)->layout()->addWidget(m_list);
     m_layouts->setCurrentWidget(wide ? m_widePage : m_narrow);
@@ -577,7 +592,8 @@ void TodoListScreen::refresh()
 
     const bool adding = canAdd();
     const bool loadingEmpty = todos->loading() && all.isEmpty();
-    const bool failedEmpty = todos->error().has_value() && all.isEmpty();
+    // An empty kept list is still the list: offline it shows empty under the band.
+    const bool failedEmpty = todos->error().has_value() && all.isEmpty() && !todos->showingCached();
     const bool invited = !todos->invitations().isEmpty();
     refreshInvitations();
 
@@ -678,11 +694,16 @@ void TodoListScreen::refresh()
         m_narrowBody->setCurrentWidget(page);
     }
     refreshDetail();
+    refreshOffline();
     refreshPlannerSearch();
 
-    // Start-up: the first finished load, then the first frame that shows it.
+    // Start-up: the first finished load (or the kept copy), then the first frame that shows it.
     if (!m_loaded) {
-        if (todos->loading()) {
+        if (todos->showingCached() && !m_sawLoad) {
+            m_loaded = true;
+            m_awaitingPaint = true;
+            update();
+        } else if (todos->loading()) {
             m_sawLoad = true;
         } else if (m_sawLoad) {
             m_loaded = true;
@@ -792,6 +813,8 @@ void TodoListScreen::_show(const Todo& todo, bool wide)
 
 void TodoListScreen::toggleTask(const Todo& todo)
 {
+    if (offlineNotice())
+        return;
     if (!todo.canEdit()) {
         readOnlyNotice(todo);
         return;
@@ -802,6 +825,8 @@ void TodoListScreen::toggleTask(const Todo& todo)
 
 void TodoListScreen::deleteTask(const Todo& todo)
 {
+    if (offlineNotice())
+        return;
     // Read-only rows cannot be removed; the view-only notice says why.
     if (!todo.canEdit()) {
         readOnlyNotice(todo);
@@ -821,6 +846,8 @@ void TodoListScreen::readOnlyNotice(const Todo& todo)
 
 void TodoListScreen::openNewTask()
 {
+    if (offlineNotice())
+        return;
     if (canAdd() && m_app.editTask)
         m_app.editTask(this, std::nullopt);
 }
@@ -876,6 +903,48 @@ void TodoListScreen::_showAddCategory()
 {
     if (m_app.todos)
         showNewGroupDialog(this, *m_app.todos);
+}
+
+OfflineBand* TodoListScreen::offlineBand() const
+{
+    return m_offline->isVisibleTo(this) ? m_offline : nullptr;
+}
+
+void TodoListScreen::refreshOffline()
+{
+    const bool offline = m_app.todos->offline();
+    m_offline->setVisible(offline);
+    if (offline)
+        m_offline->setLastUpdated(m_app.todos->lastUpdated(), now());
+    if (!m_app.todos->loading())
+        m_offline->setBusy(false);
+    // The obvious ways to change something are greyed out and say why; the store refuses the rest.
+    const QString why = offline ? offlineChangesText : QString();
+    m_add->setEnabled(!offline);
+    m_add->setToolTip(offline ? why : QStringLiteral("New task"));
+    m_newTask->setEnabled(!offline);
+    m_newTask->setToolTip(offline ? why : QStringLiteral("New task (Ctrl+N)"));
+    m_quickAdd->setEnabled(!offline);
+    m_quickAdd->setToolTip(why);
+}
+
+void TodoListScreen::retryOffline()
+{
+    if (!m_app.todos || m_app.todos->loading())
+        return;
+    m_offline->setBusy(true);
+    m_app.todos->load();
+    if (m_app.todos->offline() && !m_app.todos->loading())
+        m_offline->setBusy(false);
+}
+
+bool TodoListScreen::offlineNotice()
+{
+    if (!m_app.todos || !m_app.todos->offline())
+        return false;
+    Toast::dismissCurrent(this);
+    Toast::show(this, offlineChangesText);
+    return true;
 }
 
 void TodoListScreen::reload()

@@ -36,6 +36,7 @@ class EmptyState;
 class FloatingButton;
 class IconButton;
 class InvitationCard;
+class OfflineBand;
 class QuickAddField;
 class SearchBar;
 class SharedBanner;
@@ -148,6 +149,8 @@ public:
     [[nodiscard]] IconButton* menuButton() const { return m_menuButton; }
     [[nodiscard]] SidePanel* sidePanel() const { return m_sidePanel; }
     [[nodiscard]] TaskDetail* dockedDetail() const { return m_detail; }
+    // The offline band, when it shows.
+    [[nodiscard]] OfflineBand* offlineBand() const;
 
     // Opens a task: its detail in a sheet (narrow), or selects it for the docked column (wide).
     void _show(const Todo& todo, bool wide);
@@ -216,6 +219,10 @@ private:
     void watchWindow();
     void updatePaused();
     void readOnlyNotice(const Todo& todo);
+    // Working without the service: the band, the controls that change tasks, the notice.
+    void refreshOffline();
+    void retryOffline();
+    [[nodiscard]] bool offlineNotice();
     void reload();
     void afterFirstFrame();
     void openWhenLoaded();
@@ -233,6 +240,7 @@ private:
     QWidget* m_listHeader = nullptr;
     QVBoxLayout* m_listHeaderCards = nullptr;
     SharedBanner* m_banner = nullptr;
+    OfflineBand* m_offline = nullptr;
 
     // Narrow form.
     QWidget* m_narrow = nullptr;
@@ -240,6 +248,7 @@ private:
     IconButton* m_menuButton = nullptr;
     Avatar* m_avatar = nullptr;
     QVBoxLayout* m_narrowBarSlot = nullptr;
+    QVBoxLayout* m_narrowBandSlot = nullptr;
     QStackedWidget* m_narrowBody = nullptr;
     QWidget* m_narrowSpinner = nullptr;
     EmptyState* m_narrowError = nullptr;
@@ -259,6 +268,7 @@ private:
     TextLabel* m_wideSubtitle = nullptr;
     Button* m_newTask = nullptr;
     QVBoxLayout* m_wideBarSlot = nullptr;
+    QVBoxLayout* m_wideBandSlot = nullptr;
     QWidget* m_wideInvitations = nullptr;
     QVBoxLayout* m_wideInvitationCards = nullptr;
     QStackedWidget* m_wideBody = nullptr;

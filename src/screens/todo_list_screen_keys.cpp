@@ -72,6 +72,8 @@ bool TodoListScreen::listShown() const
 
 void TodoListScreen::focusQuickAdd()
 {
+    if (offlineNotice())
+        return;
     // The week view and the planner have no line of their own: the full editor stands in.
     if (!listShown() || !m_quickAdd->isVisibleTo(this)) {
         openNewTask();

@@ -94,6 +94,9 @@ void FloatingButton::paintEvent(QPaintEvent*)
     // The widget is 8 px larger than the disc so that its soft shadow has room.
     const QRectF disc(4, 4, width() - 8, height() - 8);
     const QPointF shadowCentre(disc.center().x(), disc.center().y() + 2);
+    // Disabled, the whole button fades: it stays where the user expects it, plainly out of use.
+    if (!isEnabled())
+        painter.setOpacity(0.4);
     for (int ring = 4; ring >= 1; --ring) {
         painter.setBrush(QColor(0, 0, 0, 9));
         painter.drawEllipse(shadowCentre, disc.width() / 2 + ring, disc.height() / 2 + ring);

@@ -30,6 +30,17 @@ namespace orvel {
 
 namespace {
 
+// Without the service nothing can be changed: the actions stay in place, greyed, and say why.
+void greyOutWhileOffline(QLayout* actions, bool offline)
+{
+    for (int i = 0; i < actions->count(); ++i) {
+        if (auto* button = qobject_cast<Button*>(actions->itemAt(i)->widget())) {
+            button->setEnabled(!offline);
+            button->setToolTip(offline ? offlineChangesText : QString());
+        }
+    }
+}
+
 constexpr int kFactCaptionWidth = 74;
 
 QColor rgba(QRgb value)
@@ -247,10 +258,11 @@ void TaskDetail::refresh()
     }
     const Todo todo = currentTodo();
     const bool late = isLate(todo, now());
-    if (m_shown && m_shown->first == todo && m_shown->second == late)
-        return;
-    m_shown = std::pair{todo, late};
-    rebuild(todo, late);
+    if (!m_shown || m_shown->first != todo || m_shown->second != late) {
+        m_shown = std::pair{todo, late};
+        rebuild(todo, late);
+    }
+    greyOutWhileOffline(m_actions, m_app.todos && m_app.todos->offline());
 }
 
 void TaskDetail::rebuild(const Todo& todo, bool late)
