@@ -43,6 +43,18 @@ set(orvel_pch_widgets <QtWidgets/QWidget> <QtWidgets/QApplication> <QtWidgets/QV
 set(orvel_pch_gtest <gtest/gtest.h> <gmock/gmock.h>)
 set(orvel_pch_qttest <QtTest/QTest> <QtTest/QSignalSpy>)
 set(orvel_pch_httplib <httplib.h>)
+# Which header set a target gets when it links any of the libraries named after the "="
+# (separated by commas).
+# The order is the order the headers are included in.
+set(orvel_pch_sets
+  "qtcore=Qt6::Core"
+  "json=Boost::json"
+  "qcoro=QCoro6::Core"
+  "network=Qt6::Network"
+  "widgets=Qt6::Widgets"
+  "gtest=GTest::gtest,GTest::gtest_main"
+  "qttest=Qt6::Test"
+  "httplib=PkgConfig::HTTPLIB")
 
 # Everything a target links, through our own libraries and the toolkit's modules.
 function(_orvel_link_closure target out)
@@ -88,30 +100,16 @@ function(orvel_pch target)
   endif()
   _orvel_link_closure(${target} links)
   set(headers ${orvel_pch_std})
-  if("Qt6::Core" IN_LIST links)
-    list(APPEND headers ${orvel_pch_qtcore})
-  endif()
-  if("Boost::json" IN_LIST links)
-    list(APPEND headers ${orvel_pch_json})
-  endif()
-  if("QCoro6::Core" IN_LIST links)
-    list(APPEND headers ${orvel_pch_qcoro})
-  endif()
-  if("Qt6::Network" IN_LIST links)
-    list(APPEND headers ${orvel_pch_network})
-  endif()
-  if("Qt6::Widgets" IN_LIST links)
-    list(APPEND headers ${orvel_pch_widgets})
-  endif()
-  if("GTest::gtest" IN_LIST links OR "GTest::gtest_main" IN_LIST links)
-    list(APPEND headers ${orvel_pch_gtest})
-  endif()
-  if("Qt6::Test" IN_LIST links)
-    list(APPEND headers ${orvel_pch_qttest})
-  endif()
-  if("PkgConfig::HTTPLIB" IN_LIST links)
-    list(APPEND headers ${orvel_pch_httplib})
-  endif()
+  foreach(entry IN LISTS orvel_pch_sets)
+    string(REGEX REPLACE "[=,]" ";" entry "${entry}")
+    list(POP_FRONT entry set_name)
+    foreach(library IN LISTS entry)
+      if(library IN_LIST links)
+        list(APPEND headers ${orvel_pch_${set_name}})
+        break()
+      endif()
+    endforeach()
+  endforeach()
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, configures, builds and runs every test, then
-# builds the test programs again with AddressSanitizer and UndefinedBehaviorSanitizer (leaks
-# checked too outside the widget tests) and runs them.
+# builds every test program again with AddressSanitizer and UndefinedBehaviorSanitizer (leaks
+# checked too outside the widget tests) and runs them all.
 # ORVEL_TEST_PRESET picks another preset for the first pass; ORVEL_SANITIZE_RUN=0 skips the second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,9 +12,7 @@ cmake --build --preset "$preset"
 ctest --preset "$preset"
 
 if [ "${ORVEL_SANITIZE_RUN:-1}" != 0 ] && [ "$preset" != sanitize ]; then
-  # The programs that run clean under the sanitizers; `ctest --preset sanitize` runs them all.
-  sanitized=(test_unit_models test_unit_schedule test_server)
   cmake --preset sanitize >/dev/null
-  cmake --build --preset sanitize --target "${sanitized[@]}"
-  ctest --preset sanitize -R "^($(IFS='|'; echo "${sanitized[*]}"))\$"
+  cmake --build --preset sanitize
+  ctest --preset sanitize
 fi
