@@ -282,6 +282,9 @@ TEST(UndoQueue, UndoingATickOffTicksTheTaskBackOn)
     f.queue.toggle(f.listed(4));
     EXPECT_FALSE(f.queue.toggle(f.listed(2)));
     EXPECT_EQ(f.queue.pending()->todo.id, 4);
+    // Both ticks are answered before the client goes: a request still under way when it is
+    // destroyed never resumes its caller.
+    f.settle();
 }
 
 TEST(UndoQueue, ARefusedTickOffLeavesNothingToUndo)
