@@ -4,7 +4,7 @@
 
 #include "platform/task_cache.h"
 #include "services/api_client.h"
-#include "services/network_error.h"
+#include "services/error_text.h"
 
 namespace orvel {
 
@@ -14,21 +14,6 @@ AuthProvider::AuthProvider(ApiClient& api, QObject* parent)
     , m_auth(api)
 {
 }
-
-namespace {
-
-bool unreachable(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const NetworkError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
 
 QCoro::Task<> AuthProvider::bootstrap()
 {
