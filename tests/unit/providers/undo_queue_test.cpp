@@ -9,6 +9,7 @@
 #include "support/scripted_peer.h"
 
 #include <QMap>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -282,9 +283,9 @@ TEST(UndoQueue, UndoingATickOffTicksTheTaskBackOn)
     f.queue.toggle(f.listed(4));
     EXPECT_FALSE(f.queue.toggle(f.listed(2)));
     EXPECT_EQ(f.queue.pending()->todo.id, 4);
-    // Both ticks are answered before the client goes: a request still under way when it is
-    // destroyed never resumes its caller.
-    f.settle();
+    // Every tick is answered before the client goes: a reply destroyed unanswered never
+    // resumes the task awaiting it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.app.http.findChildren<QNetworkReply*>().isEmpty(); }, 5000));
 }
 
 TEST(UndoQueue, ARefusedTickOffLeavesNothingToUndo)
