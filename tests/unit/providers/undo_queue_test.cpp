@@ -34,6 +34,15 @@ struct Fixture {
         load();
     }
 
+    // Every request still under way is answered before the client goes: a reply destroyed
+    // unanswered never resumes the task awaiting it, which would then live on.
+    ~Fixture()
+    {
+        peer.release();
+        if (!QTest::qWaitFor([this] { return app.http.findChildren<QNetworkReply*>().isEmpty(); }, 5000))
+            ADD_FAILURE() << "a request was still under way when the test ended";
+    }
+
     CannedResponse answer(const RecordedRequest& request)
     {
         const QByteArray path = request.path();
@@ -283,9 +292,6 @@ TEST(UndoQueue, UndoingATickOffTicksTheTaskBackOn)
     f.queue.toggle(f.listed(4));
     EXPECT_FALSE(f.queue.toggle(f.listed(2)));
     EXPECT_EQ(f.queue.pending()->todo.id, 4);
-    // Every tick is answered before the client goes: a reply destroyed unanswered never
-    // resumes the task awaiting it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.app.http.findChildren<QNetworkReply*>().isEmpty(); }, 5000));
 }
 
 TEST(UndoQueue, ARefusedTickOffLeavesNothingToUndo)
