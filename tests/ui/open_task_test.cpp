@@ -1,64 +1,27 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
-#include "app/fixture_session.h"
-#include "screens/page_stack.h"
+#include "list_screen_fixture.h"
 #include "screens/todo_list_screen.h"
-#include "theme/motion.h"
-#include "theme/palette_context.h"
 #include "ui/toast.h"
 #include "widgets/task_detail.h"
 #include "widgets/todo_list_view.h"
 
-#include <QMainWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace orvel;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 5), QTime(10, 0));
-
 // The list screen asked, from outside, to open a task: before its first load or after it.
-class OpenTask : public ::testing::Test {
+class OpenTask : public test::ListScreenTest<> {
 protected:
     void SetUp() override
     {
-        PaletteContext::instance().publish(AppPalette::light(), 0.0);
-        motion::setEnabled(false);
-        session = std::make_unique<FixtureSession>(nullptr, kNow);
+        ListScreenTest::SetUp();
         session->signIn();
-        screen = new TodoListScreen(session->app());
-        screen->setPollClock(std::make_unique<ManualPollClock>());
-        screen->setNow([] { return kNow; });
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        session.reset();
-        motion::setEnabled(true);
-    }
-
-    void show(int width)
-    {
-        window = std::make_unique<QMainWindow>();
-        window->setCentralWidget(new PageStack(screen));
-        window->resize(width, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle();
-    }
-
-    void settle()
-    {
-        for (int round = 0; round < 4; ++round) {
-            QTest::qWait(1);
-            static_cast<void>(QTest::qWaitFor([&] { return !session->todos.loading(); }, 2000));
-        }
+        makeScreen(std::nullopt);
     }
 
     [[nodiscard]] QList<std::int64_t> openDetails() const
@@ -70,16 +33,6 @@ protected:
         }
         return ids;
     }
-
-    [[nodiscard]] QString notice() const
-    {
-        Toast* toast = Toast::current(screen);
-        return toast ? toast->text() : QString();
-    }
-
-    std::unique_ptr<FixtureSession> session;
-    std::unique_ptr<QMainWindow> window;
-    TodoListScreen* screen = nullptr;
 };
 
 } // namespace
@@ -87,7 +40,7 @@ protected:
 TEST_F(OpenTask, AskedBeforeTheFirstLoadItOpensInTheDockedDetailOnceLoaded)
 {
     screen->openTask(104);
-    show(1280);
+    showScreen(1280);
     ASSERT_TRUE(screen->isWide());
     EXPECT_EQ(screen->selectedTaskId(), 104);
     EXPECT_EQ(screen->list()->currentTaskId(), 104);
@@ -98,7 +51,7 @@ TEST_F(OpenTask, AskedBeforeTheFirstLoadItOpensInTheDockedDetailOnceLoaded)
 
 TEST_F(OpenTask, InTheNarrowLayoutItOpensTheDetailSheet)
 {
-    show(420);
+    showScreen(420);
     ASSERT_FALSE(screen->isWide());
     screen->openTask(101);
     ASSERT_TRUE(QTest::qWaitFor([&] { return openDetails() == QList<std::int64_t>{101}; }, 2000)) << openDetails().size();
@@ -107,7 +60,7 @@ TEST_F(OpenTask, InTheNarrowLayoutItOpensTheDetailSheet)
 
 TEST_F(OpenTask, ATaskThatIsGoneIsSaidSoAndNothingOpens)
 {
-    show(1280);
+    showScreen(1280);
     screen->openTask(999);
     EXPECT_EQ(notice(), QStringLiteral("This task is no longer available."));
     EXPECT_EQ(screen->selectedTaskId(), std::nullopt);
@@ -118,11 +71,11 @@ TEST_F(OpenTask, AFailedLoadKeepsTheRequestForTheNextOne)
 {
     session->http.answer("GET", QStringLiteral("/todos/"), R"({"detail":"Down for maintenance."})", 503);
     screen->openTask(104);
-    show(1280);
+    showScreen(1280);
     EXPECT_TRUE(notice().isEmpty());
     EXPECT_EQ(screen->selectedTaskId(), std::nullopt);
 
-    session->serveTasks(FixtureSession::demoTasks(kNow));
+    session->serveTasks(FixtureSession::demoTasks(test::kListNow));
     session->reload();
     settle();
     EXPECT_EQ(screen->selectedTaskId(), 104);
