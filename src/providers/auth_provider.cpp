@@ -5,7 +5,6 @@
 #include "platform/task_cache.h"
 #include "services/api_client.h"
 #include "services/error_text.h"
-#include "services/network_error.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -18,21 +17,6 @@ AuthProvider::AuthProvider(ApiClient& api, QObject* parent)
     , m_auth(api)
 {
 }
-
-namespace {
-
-bool unreachable(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const NetworkError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
 
 QCoro::Task<> AuthProvider::bootstrap()
 {

@@ -54,6 +54,9 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
+#include <utility>
+
 namespace orvel {
 
 namespace {
@@ -796,15 +799,41 @@ void TodoListScreen::openWhenLoaded()
     if (!m_openWhenLoaded || !m_loaded || !m_app.todos || m_app.todos->loading() || m_app.todos->error())
         return;
     const std::int64_t id = *m_openWhenLoaded;
-    m_openWhenLoaded.reset();
-    for (const Todo& todo : m_app.todos->todos()) {
-        if (todo.id == id) {
-            _show(todo, m_wide);
-            return;
-        }
+    const QList<Todo>& loaded = m_app.todos->todos();
+    const auto found = std::find_if(loaded.cbegin(), loaded.cend(), [id](const Todo& todo) { return todo.id == id; });
+    if (found == loaded.cend() && m_app.todos->categoryFilter()) {
+        // Only the selected group's tasks are loaded: the task may be in another group, so all
+        // of them are loaded before it is called gone.
+        m_groupBeforeOpen = m_app.todos->categoryFilter();
+        m_app.todos->setCategoryFilter(std::nullopt);
+        return;
     }
-    Toast::dismissCurrent(this);
-    Toast::show(this, QStringLiteral("This task is no longer available."));
+    m_openWhenLoaded.reset();
+    const std::optional<std::int64_t> groupBefore = std::exchange(m_groupBeforeOpen, std::nullopt);
+    if (found == loaded.cend()) {
+        // Nothing was found by widening the view, so the user's group comes back.
+        if (groupBefore && !m_app.todos->categoryFilter())
+            m_app.todos->setCategoryFilter(groupBefore);
+        Toast::dismissCurrent(this);
+        Toast::show(this, QStringLiteral("This task is no longer available."));
+        return;
+    }
+    const Todo todo = *found;
+    revealTask(todo);
+    if (!m_wide)
+        m_list->setCurrentTaskId(todo.id);
+    _show(todo, m_wide);
+}
+
+void TodoListScreen::revealTask(const Todo& todo)
+{
+    const auto shown = [&todo](const QList<Todo>& todos) {
+        return std::any_of(todos.cbegin(), todos.cend(), [&todo](const Todo& each) { return each.id == todo.id; });
+    };
+    if (!shown(m_app.todos->visibleTodos()))
+        m_app.todos->setFilter(TodoFilter::all);
+    if (m_searchBar && m_searchBar->isOpen() && !shown(m_list->todos()))
+        m_searchBar->close();
 }
 
 void TodoListScreen::_show(const Todo& todo, bool wide)

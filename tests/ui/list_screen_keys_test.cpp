@@ -130,6 +130,38 @@ TEST_P(ListScreenKeys, SearchOverThePlannerFadesWhatDoesNotMatchAndEscEndsIt)
     EXPECT_EQ(rows().size(), session->app().todos->visibleTodos().size());
 }
 
+TEST_P(ListScreenKeys, ThePlannerFadeFollowsTheQueryAfterTheTasksChange)
+{
+    screen->setViewOverride(ViewChoice::week);
+    QWidget* page = screen->body();
+    WeekGrid* grid = nullptr;
+    if (auto* planner = qobject_cast<WidePlanner*>(page))
+        grid = planner->grid();
+    else if (auto* week = qobject_cast<WeekView*>(page))
+        grid = week->grid();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    SearchBar* bar = screen->plannerSearchBar();
+    QTest::keyClicks(bar->editor(), QStringLiteral("dentist"));
+    ASSERT_EQ(grid->searchMatches(), std::optional<QSet<std::int64_t>>(QSet<std::int64_t>{103}));
+
+    // A load brings other titles: the open query is matched against them, not the old ones.
+    QByteArray tasks = FixtureSession::demoTasks(kNow);
+    tasks.replace("Book the dentist", "Book the barber");
+    tasks.replace("Plan the team offsite", "Drive Sam to the dentist");
+    session->serveTasks(tasks);
+    session->reload();
+    EXPECT_EQ(grid->searchMatches(), std::optional<QSet<std::int64_t>>(QSet<std::int64_t>{104}));
+    EXPECT_EQ(bar->countText(), QStringLiteral("1 match"));
+
+    // So does the next keystroke, and another filter of the same tasks.
+    QTest::keyClick(bar->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(grid->searchMatches(), std::optional<QSet<std::int64_t>>(QSet<std::int64_t>{104}));
+    session->todos.setFilter(TodoFilter::completed);
+    EXPECT_EQ(grid->searchMatches(), std::optional<QSet<std::int64_t>>(QSet<std::int64_t>{}));
+}
+
 TEST_P(ListScreenKeys, QuestionMarkListsTheScreensShortcuts)
 {
     QTest::keyClick(screen->list(), Qt::Key_Question);
