@@ -147,7 +147,7 @@ TEST_P(ListScreenKeys, ThePlannerFadeFollowsTheQueryAfterTheTasksChange)
     ASSERT_EQ(grid->searchMatches(), std::optional<QSet<std::int64_t>>(QSet<std::int64_t>{103}));
 
     // A load brings other titles: the open query is matched against them, not the old ones.
-    QByteArray tasks = FixtureSession::demoTasks(kNow);
+    QByteArray tasks = FixtureSession::demoTasks(test::kListNow);
     tasks.replace("Book the dentist", "Book the barber");
     tasks.replace("Plan the team offsite", "Drive Sam to the dentist");
     session->serveTasks(tasks);
