@@ -6,7 +6,6 @@
 #include "app/fixture_session.h"
 #include "models/schedule/week_plan.h"
 #include "screens/immersive_screen.h"
-#include "theme/typography.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,14 +69,3 @@ void immersiveFrame(benchmark::State& state)
 BENCHMARK(immersiveFrame)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ensureFontsLoaded();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 // is repainted. Run with TZ set and --benchmark_repetitions for medians.
 
 #include "models/schedule/week_plan.h"
-#include "theme/typography.h"
 #include "widgets/timeline_paint.h"
 #include "widgets/week_grid.h"
 
@@ -147,14 +146,3 @@ void dragFrame(benchmark::State& state)
 BENCHMARK(dragFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ensureFontsLoaded();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

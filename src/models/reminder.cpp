@@ -4,17 +4,38 @@
 
 #include "models/json_read.h"
 
+#include <QTimeZone>
+
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace orvel {
 
 namespace {
 
+// The zone local time is read in: TZ when it is set; otherwise the system's zone, which the C
+// library follows when it changes under a running app (a laptop taken to another zone).
+// Looking the system's zone up asks the file system, so it is done at most once a second.
+std::string localZone()
+{
+    if (const char* tz = std::getenv("TZ"))
+        return std::string("TZ=") + tz;
+    thread_local std::string system;
+    thread_local std::chrono::steady_clock::time_point checked;
+    const auto now = std::chrono::steady_clock::now();
+    if (system.empty() || now - checked >= std::chrono::seconds(1)) {
+        system = QTimeZone::systemTimeZoneId().toStdString();
+        checked = now;
+    }
+    return system;
+}
+
 // The local form of a moment costs a call into the C library's time zone code; the reminders
 // of one task list repeat their moments a great deal (the same times on the same days), so
-// each thread keeps its last conversions, forgotten when TZ changes.
+// each thread keeps its last conversions, forgotten when the zone changes.
 QDateTime localMoment(const QDateTime& moment)
 {
     struct Slot {
@@ -25,9 +46,8 @@ QDateTime localMoment(const QDateTime& moment)
     thread_local std::string zone;
     if (moment.timeSpec() == Qt::LocalTime)
         return moment;
-    const char* tz = std::getenv("TZ");
-    if (zone != (tz ? tz : "")) {
-        zone = tz ? tz : "";
+    if (std::string current = localZone(); current != zone) {
+        zone = std::move(current);
         slots.fill(Slot{});
     }
     const qint64 instant = moment.toMSecsSinceEpoch();

@@ -5,7 +5,6 @@
 #include "platform/task_cache.h"
 #include "services/api_exception.h"
 #include "services/error_text.h"
-#include "services/network_error.h"
 #include "services/notification_service.h"
 #include "services/settings_service.h"
 #include "services/widget_service.h"
@@ -60,18 +59,6 @@ void removeTodos(QList<Todo>& todos, std::int64_t id)
 void removeInvitations(QList<Invitation>& invitations, std::int64_t id)
 {
     invitations.removeIf([id](const Invitation& held) { return held.id == id; });
-}
-
-// No answer at all, as opposed to the service answering with a refusal.
-bool unreachable(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const NetworkError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 bool refused(const std::exception_ptr& failure)
@@ -383,8 +370,9 @@ QCoro::Task<> TodoProvider::deleteTodo(std::int64_t id)
 
 bool TodoProvider::holdDelete(std::int64_t id)
 {
+    // Offline the delete could never be sent: holding it would only hide the task for a while.
     const qsizetype position = positionOf(m_todos, id);
-    if (position < 0 || m_held.contains(id)) {
+    if (position < 0 || m_held.contains(id) || offline()) {
         return false;
     }
     m_held.insert(id, HeldDelete{m_todos.at(position), position});

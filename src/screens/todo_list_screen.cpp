@@ -29,6 +29,7 @@
 #include "widgets/search_bar.h"
 #include "widgets/shared_banner.h"
 #include "widgets/todo_list_delegate.h"
+#include "widgets/todo_list_model.h"
 #include "widgets/side_panel.h"
 #include "widgets/stats_row.h"
 #include "widgets/task_detail.h"
@@ -52,6 +53,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <utility>
 
 namespace orvel {
 
@@ -220,8 +224,10 @@ TodoListScreen::TodoListScreen(AppContext app, QWidget* parent)
     });
     m_list->viewport()->installEventFilter(this);
 
-    if (m_app.todos)
+    if (m_app.todos) {
         connect(m_app.todos, &TodoProvider::changed, this, &TodoListScreen::refresh);
+        connect(&UndoQueue::of(*m_app.todos), &UndoQueue::deleteUndone, this, &TodoListScreen::showRestored);
+    }
     if (m_app.settings)
         connect(m_app.settings, &SettingsProvider::changed, this, &TodoListScreen::refresh);
     if (m_app.auth)
@@ -744,6 +750,9 @@ void TodoListScreen::refreshDetail()
         }
     }
     if (!selected) {
+        // A docked task held back for undo docks again if the delete is undone.
+        if (m_wide && m_selectedId && m_detail && m_app.todos && m_app.todos->isHeld(*m_selectedId))
+            m_dockedWhenDeleted = *m_selectedId;
         if (m_detail) {
             m_detail->hide();
             m_detail->deleteLater();
@@ -790,15 +799,41 @@ void TodoListScreen::openWhenLoaded()
     if (!m_openWhenLoaded || !m_loaded || !m_app.todos || m_app.todos->loading() || m_app.todos->error())
         return;
     const std::int64_t id = *m_openWhenLoaded;
-    m_openWhenLoaded.reset();
-    for (const Todo& todo : m_app.todos->todos()) {
-        if (todo.id == id) {
-            _show(todo, m_wide);
-            return;
-        }
+    const QList<Todo>& loaded = m_app.todos->todos();
+    const auto found = std::find_if(loaded.cbegin(), loaded.cend(), [id](const Todo& todo) { return todo.id == id; });
+    if (found == loaded.cend() && m_app.todos->categoryFilter()) {
+        // Only the selected group's tasks are loaded: the task may be in another group, so all
+        // of them are loaded before it is called gone.
+        m_groupBeforeOpen = m_app.todos->categoryFilter();
+        m_app.todos->setCategoryFilter(std::nullopt);
+        return;
     }
-    Toast::dismissCurrent(this);
-    Toast::show(this, QStringLiteral("This task is no longer available."));
+    m_openWhenLoaded.reset();
+    const std::optional<std::int64_t> groupBefore = std::exchange(m_groupBeforeOpen, std::nullopt);
+    if (found == loaded.cend()) {
+        // Nothing was found by widening the view, so the user's group comes back.
+        if (groupBefore && !m_app.todos->categoryFilter())
+            m_app.todos->setCategoryFilter(groupBefore);
+        Toast::dismissCurrent(this);
+        Toast::show(this, QStringLiteral("This task is no longer available."));
+        return;
+    }
+    const Todo todo = *found;
+    revealTask(todo);
+    if (!m_wide)
+        m_list->setCurrentTaskId(todo.id);
+    _show(todo, m_wide);
+}
+
+void TodoListScreen::revealTask(const Todo& todo)
+{
+    const auto shown = [&todo](const QList<Todo>& todos) {
+        return std::any_of(todos.cbegin(), todos.cend(), [&todo](const Todo& each) { return each.id == todo.id; });
+    };
+    if (!shown(m_app.todos->visibleTodos()))
+        m_app.todos->setFilter(TodoFilter::all);
+    if (m_searchBar && m_searchBar->isOpen() && !shown(m_list->todos()))
+        m_searchBar->close();
 }
 
 void TodoListScreen::_show(const Todo& todo, bool wide)
@@ -834,6 +869,20 @@ void TodoListScreen::deleteTask(const Todo& todo)
     }
     if (m_app.deleteTask)
         m_app.deleteTask(this, todo);
+}
+
+void TodoListScreen::showRestored(std::int64_t id)
+{
+    const bool wasDocked = m_dockedWhenDeleted == id;
+    m_dockedWhenDeleted.reset();
+    // Only a row the list shows can be selected: a search or a filter may hide it.
+    const QModelIndex row = m_list->todoModel()->indexOfTask(id);
+    if (!row.isValid())
+        return;
+    m_list->setCurrentTaskId(id);
+    m_list->scrollTo(row, QAbstractItemView::EnsureVisible);
+    if (m_wide && wasDocked)
+        selectTask(id);
 }
 
 void TodoListScreen::readOnlyNotice(const Todo& todo)
@@ -920,12 +969,21 @@ void TodoListScreen::refreshOffline()
         m_offline->setBusy(false);
     // The obvious ways to change something are greyed out and say why; the store refuses the rest.
     const QString why = offline ? offlineChangesText : QString();
+    m_list->setChangesOff(why);
     m_add->setEnabled(!offline);
     m_add->setToolTip(offline ? why : QStringLiteral("New task"));
     m_newTask->setEnabled(!offline);
     m_newTask->setToolTip(offline ? why : QStringLiteral("New task (Ctrl+N)"));
     m_quickAdd->setEnabled(!offline);
     m_quickAdd->setToolTip(why);
+
+    // Back from offline, or started from the local copy: the account shown may be stale.
+    const bool backOnline = m_wasOffline && !offline;
+    m_wasOffline = offline;
+    const TodoProvider* todos = m_app.todos;
+    if (m_app.auth && !offline && !todos->loading() && !todos->error() && !todos->showingCached()
+        && (backOnline || m_app.auth->userFromCache()))
+        m_app.auth->refreshUser();
 }
 
 void TodoListScreen::retryOffline()

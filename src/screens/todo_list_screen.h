@@ -156,8 +156,9 @@ public:
     void _show(const Todo& todo, bool wide);
     // Selects a task for the docked detail, or clears the selection.
     void selectTask(std::optional<std::int64_t> id);
-    // Opens the task with this id as a click on its row would, once the tasks have loaded; a
-    // task that is not among them gets a notice instead.
+    // Opens the task with this id as a click on its row would, once the tasks have loaded. A
+    // task hidden by the selected group, the filter or a search is shown by widening the view
+    // (all groups, all tasks, the search closed); one that is not there at all gets a notice.
     void openTask(std::int64_t id);
     void setViewOverride(ViewChoice choice);
     void openDrawer();
@@ -219,6 +220,8 @@ private:
     void watchWindow();
     void updatePaused();
     void readOnlyNotice(const Todo& todo);
+    // A deletion was undone: its row is selected and shown again, docked if it was.
+    void showRestored(std::int64_t id);
     // Working without the service: the band, the controls that change tasks, the notice.
     void refreshOffline();
     void retryOffline();
@@ -226,6 +229,9 @@ private:
     void reload();
     void afterFirstFrame();
     void openWhenLoaded();
+    // Widens the list so that this loaded task is among its rows: all tasks instead of a filter
+    // that leaves it out, no search that hides it.
+    void revealTask(const Todo& todo);
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] bool canAdd() const;
     [[nodiscard]] QString emptyMessage(bool wide) const;
@@ -304,6 +310,9 @@ private:
     std::unique_ptr<TaskSearch> m_search;
     QList<Todo> m_unsearched;
     std::optional<std::int64_t> m_selectionBeforeSearch;
+    // The planner's search: the tasks it was indexed over, kept while they stay the same.
+    std::unique_ptr<TaskSearch> m_plannerIndex;
+    QList<Todo> m_plannerSearched;
 
     // Start-up: the first finished load, then the frame that shows it.
     bool m_sawLoad = false;
@@ -311,8 +320,15 @@ private:
     bool m_awaitingPaint = false;
     bool m_painted = false;
 
+    // Working without the service: whether the last refresh was offline, and the docked task
+    // whose deletion is held back for undo.
+    bool m_wasOffline = false;
+    std::optional<std::int64_t> m_dockedWhenDeleted;
+
     // A task asked for from outside (a link, a notice) before the tasks had loaded.
     std::optional<std::int64_t> m_openWhenLoaded;
+    // The group that was selected when opening a task loaded every group to find it.
+    std::optional<std::int64_t> m_groupBeforeOpen;
 };
 
 } // namespace orvel

@@ -163,10 +163,15 @@ void TodoListScreen::applyPlannerSearch()
     std::optional<QSet<std::int64_t>> matches;
     const QString query = m_plannerSearch->query();
     if (!query.trimmed().isEmpty()) {
-        const QList<Todo> visible = m_app.todos->visibleTodos();
+        // Folding the texts of every task is most of a search's work: it is done once for the
+        // tasks shown, and each keystroke only scans.
+        if (!m_plannerIndex) {
+            m_plannerSearched = m_app.todos->visibleTodos();
+            m_plannerIndex = std::make_unique<TaskSearch>(m_plannerSearched);
+        }
         matches.emplace();
-        for (const qsizetype index : TaskSearch(visible).matching(query))
-            matches->insert(visible[index].id);
+        for (const qsizetype index : m_plannerIndex->matching(query))
+            matches->insert(m_plannerSearched[index].id);
         m_plannerSearch->setMatchCount(matches->size());
     }
     if (m_planner)
@@ -177,6 +182,8 @@ void TodoListScreen::applyPlannerSearch()
 
 void TodoListScreen::closePlannerSearch()
 {
+    m_plannerIndex.reset();
+    m_plannerSearched.clear();
     if (m_planner)
         m_planner->setSearchMatches(std::nullopt);
     if (m_weekView)
@@ -194,6 +201,10 @@ void TodoListScreen::refreshPlannerSearch()
         m_plannerSearch->close();
         return;
     }
+    // Only other tasks (a load, a change, another filter) need a new index; the list the store
+    // hands on unchanged compares by its shared data alone.
+    if (m_plannerIndex && m_app.todos->visibleTodos() != m_plannerSearched)
+        m_plannerIndex.reset();
     applyPlannerSearch();
 }
 

@@ -20,4 +20,18 @@ QString failureMessage(std::exception_ptr failure)
     }
 }
 
+bool unreachable(const std::exception_ptr& failure)
+{
+    if (!failure) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NetworkError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace orvel

@@ -23,4 +23,9 @@ inline const QString networkFailureText = QStringLiteral("Could not reach the se
 // an answer that is not JSON, an unreadable record).
 [[nodiscard]] QString failureMessage(std::exception_ptr failure);
 
+// True when the service gave no usable answer at all (no connection, a broken or silent
+// connection, an answer that is not JSON), as opposed to a refusal it answered with. An empty
+// failure pointer is no failure.
+[[nodiscard]] bool unreachable(const std::exception_ptr& failure);
+
 } // namespace orvel

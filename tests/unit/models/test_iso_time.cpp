@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "models/iso_time.h"
+#include "support/zone_guard.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <iterator>
 
 using namespace orvel;
+using orvel::test::ZoneGuard;
 
 TEST(ParseIsoDateTime, ReadsTheCommonForms)
 {
@@ -91,27 +92,6 @@ TEST(LocalDateTime, SkippedHourMovesForwardAndRepeatedHourStaysValid)
 }
 
 namespace {
-
-// Sets the process's time zone for the life of the guard.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone)
-        : m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        qputenv("TZ", m_old);
-        tzset();
-    }
-    ZoneGuard(const ZoneGuard&) = delete;
-    ZoneGuard& operator=(const ZoneGuard&) = delete;
-
-private:
-    QByteArray m_old;
-};
 
 QDateTime utc(int y, int mo, int d, int h, int mi)
 {

@@ -10,6 +10,7 @@
 #include "models/share.h"
 #include "models/todo.h"
 #include "models/user.h"
+#include "support/zone_guard.h"
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
@@ -97,6 +98,25 @@ TEST(Reminder, InstantIsConvertedToLocalTimeAcrossClockChanges)
         EXPECT_EQ(reminder.remindAt.date(), c.local.date()) << c.remindAt;
         EXPECT_EQ(reminder.remindAt.time(), c.local.time()) << c.remindAt;
         EXPECT_EQ(reminder.remindAt.offsetFromUtc(), c.offsetHours * 3600) << c.remindAt;
+    }
+}
+
+TEST(Reminder, AZoneChangeIsFollowedByTheNextConversion)
+{
+    // The same moment read under one zone, then another, then the first again: each reading is
+    // that zone's wall time for the one instant, never a wall time kept from the zone before.
+    const QDateTime instant(QDate(2026, 3, 5), QTime(7, 0), Qt::UTC);
+    struct Case {
+        const char* zone;
+        QTime wall;
+    };
+    const Case cases[] = {{"Europe/Berlin", QTime(8, 0)}, {"America/New_York", QTime(2, 0)},
+                          {"Asia/Kolkata", QTime(12, 30)}, {"Europe/Berlin", QTime(8, 0)}};
+    for (const Case& c : cases) {
+        const test::ZoneGuard zone(c.zone);
+        const Reminder reminder = Reminder::fromJson(json(R"({"id": 3, "remind_at": "2026-03-05T07:00:00Z"})"));
+        EXPECT_EQ(reminder.remindAt.time(), c.wall) << c.zone;
+        EXPECT_EQ(reminder.remindAt.toMSecsSinceEpoch(), instant.toMSecsSinceEpoch()) << c.zone;
     }
 }
 
