@@ -6,6 +6,12 @@ include(GNUInstallDirs)
 
 set(desktop_out "${CMAKE_BINARY_DIR}/desktop")
 
+# Where the metainfo's screenshots are published: the gallery's PNG files
+# (`orvel-gallery OUTDIR`) copied there under their own names.
+set(ORVEL_SCREENSHOT_BASE_URL "https://orvel.app" CACHE STRING
+    "Base URL of the screenshots named in the AppStream metainfo (the gallery's PNG files)")
+string(REGEX REPLACE "/+$" "" ORVEL_SCREENSHOT_BASE_URL "${ORVEL_SCREENSHOT_BASE_URL}")
+
 foreach(program orvel orvel-cli orvel-widget orvel-server)
   if(TARGET ${program} AND NOT ORVEL_SANITIZE)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -41,8 +47,22 @@ if(TARGET orvel-icon-tool AND NOT ORVEL_SANITIZE)
   install(DIRECTORY "${icons_out}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 endif()
 
-install(FILES "${PROJECT_SOURCE_DIR}/assets/man/orvel-cli.1" "${PROJECT_SOURCE_DIR}/assets/man/orvel-server.1"
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Manual pages and the package's change log go out compressed, as man and Debian expect.
+find_program(ORVEL_GZIP gzip REQUIRED)
+set(doc_out "${CMAKE_BINARY_DIR}/doc")
+file(MAKE_DIRECTORY "${doc_out}")
+foreach(source assets/man/orvel-cli.1 assets/man/orvel-server.1 assets/package/changelog)
+  get_filename_component(name "${source}" NAME)
+  execute_process(COMMAND ${ORVEL_GZIP} -9 -n -c "${PROJECT_SOURCE_DIR}/${source}"
+                  OUTPUT_FILE "${doc_out}/${name}.gz" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "gzip ${source} failed (${rc})")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${source}")
+endforeach()
+install(FILES "${doc_out}/orvel-cli.1.gz" "${doc_out}/orvel-server.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${PROJECT_SOURCE_DIR}/assets/package/copyright" "${doc_out}/changelog.gz"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Installs into a temporary folder and checks the desktop entries and the metainfo there.
 if(ORVEL_BUILD_TESTS AND TARGET orvel AND NOT ORVEL_SANITIZE)
@@ -59,6 +79,23 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orvel.app")
+# The summary above is its first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "orvel keeps your tasks by group, plans them into your week beside your
+calendars, and reminds you on time through the desktop's notifications,
+also while its window is closed. A small desktop widget (orvel-widget)
+shows your open tasks. The package also holds orvel-cli, the same
+account from the command line, and orvel-server, a small reference
+service for trying everything out on one machine.")
+# Qt loads the SVG images of the style sheets through a plugin: no library link shows it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# Debug information stays out of the package; the build folder keeps it.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The agent's autostart entry is the one file under /etc: the administrator's edits to it
+# survive an upgrade.
+file(WRITE "${CMAKE_BINARY_DIR}/package/conffiles" "/etc/xdg/autostart/orvel-agent.desktop\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_BINARY_DIR}/package/conffiles")
 # The icons and notices need a theme and a notification server only where there is a desktop.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-roboto, fonts-material-design-icons-iconfont")
 include(CPack)

@@ -109,6 +109,13 @@ std::optional<Todo> listedTask(const TodoListScreen& screen, std::int64_t id)
 void addListPages(Gallery& gallery)
 {
     gallery.addPage(QStringLiteral("list-offline"), listPage(offlineStart));
+    // Offline, a row's menu keeps its entries; those that would change the task are greyed.
+    gallery.addPage(QStringLiteral("list-offline-menu"),
+                    listPage(offlineStart, [](TodoListScreen& screen, QMainWindow& window) {
+                        TodoListView* list = screen.list();
+                        const QRect row = list->rowRect(102);
+                        pinMenu(list->showContextMenu(102, list->viewport()->mapToGlobal(row.center())), window);
+                    }));
     gallery.addPage(QStringLiteral("list-demo"), listPage({}));
     gallery.addPage(QStringLiteral("list-clear"),
                     listPage([](FixtureSession& session) { session.serveTasks(QByteArrayLiteral("[]")); }));

@@ -18,8 +18,7 @@ namespace {
 
 // The zone local time is read in: TZ when it is set; otherwise the system's zone, which the C
 // library follows when it changes under a running app (a laptop taken to another zone).
-// Looking the system's zone up costs about what a conversion does, so it is done at most once
-// a second.
+// Looking the system's zone up asks the file system, so it is done at most once a second.
 std::string localZone()
 {
     if (const char* tz = std::getenv("TZ"))

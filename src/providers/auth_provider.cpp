@@ -6,6 +6,9 @@
 #include "services/api_client.h"
 #include "services/error_text.h"
 
+#include <QDebug>
+#include <QPointer>
+
 namespace orvel {
 
 AuthProvider::AuthProvider(ApiClient& api, QObject* parent)
@@ -41,6 +44,7 @@ QCoro::Task<> AuthProvider::bootstrap()
             }
             if (!signedIn && fromCache && unreachable(failure)) {
                 // Offline: the copy stands in until the service answers again.
+                m_userFromCache = true;
                 co_return;
             }
             if (!signedIn) {
@@ -65,6 +69,34 @@ QCoro::Task<> AuthProvider::bootstrap()
     Q_EMIT changed();
 }
 
+QCoro::Task<> AuthProvider::refreshUser()
+{
+    if (m_status != AuthStatus::authenticated || m_refreshingUser)
+        co_return;
+    QPointer<AuthProvider> self(this);
+    const quint64 session = m_session;
+    m_refreshingUser = true;
+    // One attempt per stale copy: a failure waits for the next time the service comes back.
+    m_userFromCache = false;
+    std::optional<User> answer;
+    try {
+        answer = co_await m_auth.me();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Could not refresh the account's details: ") + errorText(error);
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Could not refresh the account's details");
+    }
+    if (!self)
+        co_return;
+    m_refreshingUser = false;
+    if (!answer || session != m_session || m_status != AuthStatus::authenticated)
+        co_return;
+    m_user = std::move(answer);
+    if (m_cache)
+        m_cache->setAccount(m_user);
+    Q_EMIT changed();
+}
+
 QCoro::Task<> AuthProvider::_run(std::function<QCoro::Task<User>()> call)
 {
     m_busy = true;
@@ -83,6 +115,8 @@ QCoro::Task<> AuthProvider::_run(std::function<QCoro::Task<User>()> call)
     }
     m_user = std::move(user);
     m_status = AuthStatus::authenticated;
+    m_userFromCache = false;
+    ++m_session;
     if (m_cache)
         m_cache->setAccount(m_user);
     Q_EMIT changed();
@@ -112,6 +146,8 @@ QCoro::Task<> AuthProvider::logout()
     }
     m_user.reset();
     m_status = AuthStatus::unauthenticated;
+    m_userFromCache = false;
+    ++m_session;
     Q_EMIT changed();
 }
 

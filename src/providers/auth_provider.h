@@ -54,6 +54,12 @@ public:
     // Forgets the tokens and the cached copy on this device; the task store, reminders and
     // widget stay as they are.
     QCoro::Task<> logout();
+    // Asks the service again who is signed in and takes the answer as user: a start without the
+    // service shows the local copy's account until then. One call at a time; never throws, a
+    // failure keeps user as it is. An answer that arrives after the session changed is dropped.
+    QCoro::Task<> refreshUser();
+    // user is the local copy's, not yet confirmed by the service.
+    [[nodiscard]] bool userFromCache() const { return m_userFromCache; }
     // Sends only the given fields and replaces user with the answer. Throws the service's
     // failure, with nothing changed and nothing notified.
     QCoro::Task<> updateProfile(ProfileChanges changes);
@@ -71,6 +77,10 @@ private:
     std::optional<User> m_user;
     bool m_busy = false;
     TaskCache* m_cache = nullptr;
+    bool m_userFromCache = false;
+    bool m_refreshingUser = false;
+    // Counts sign-ins and sign-outs, so that a late answer about an earlier session is dropped.
+    quint64 m_session = 0;
 };
 
 } // namespace orvel

@@ -370,8 +370,9 @@ QCoro::Task<> TodoProvider::deleteTodo(std::int64_t id)
 
 bool TodoProvider::holdDelete(std::int64_t id)
 {
+    // Offline the delete could never be sent: holding it would only hide the task for a while.
     const qsizetype position = positionOf(m_todos, id);
-    if (position < 0 || m_held.contains(id)) {
+    if (position < 0 || m_held.contains(id) || offline()) {
         return false;
     }
     m_held.insert(id, HeldDelete{m_todos.at(position), position});

@@ -121,7 +121,7 @@ public:
     // at once, but nothing goes to the service until sendHeldDelete(). While held, loads keep
     // the task out; cancelHeldDelete() puts it back where it was, in the copy the last load
     // sent, unless a load has shown it is no longer among the listed tasks. holdDelete() is
-    // false for a task not in the list or already held.
+    // false for a task not in the list or already held, and while offline().
     bool holdDelete(std::int64_t id);
     [[nodiscard]] bool isHeld(std::int64_t id) const { return m_held.contains(id); }
     bool cancelHeldDelete(std::int64_t id);

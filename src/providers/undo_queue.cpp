@@ -94,7 +94,9 @@ bool UndoQueue::undo()
     m_pending.reset();
     m_timer->stop();
     if (step.kind == Kind::deleted) {
-        m_todos.cancelHeldDelete(step.todo.id);
+        if (m_todos.cancelHeldDelete(step.todo.id)) {
+            Q_EMIT deleteUndone(step.todo.id);
+        }
     } else if (m_toggling.contains(step.todo.id)) {
         m_undoAfterToggle.insert(step.todo.id);
     } else {

@@ -45,7 +45,7 @@ public:
     [[nodiscard]] int timeout() const;
 
     // Deletes the task, held back as the pending step. False, and nothing happens, when the task
-    // is not in the store's list.
+    // is not in the store's list or the store is offline.
     bool remove(const Todo& todo);
     // Ticks the task off or on again through the store; ticking off becomes the pending step,
     // and then it is true.
@@ -69,6 +69,8 @@ Q_SIGNALS:
     void pendingChanged();
     // The last delete on its way has been answered.
     void settled();
+    // A held delete was undone: the task is back in the store's list.
+    void deleteUndone(std::int64_t taskId);
 
 private:
     QCoro::Task<> send(std::int64_t id);

@@ -7,6 +7,7 @@
 #include "platform/date_format.h"
 #include "providers/auth_provider.h"
 #include "providers/todo_provider.h"
+#include "providers/undo_queue.h"
 #include "screens/page_stack.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
@@ -874,6 +875,7 @@ void ImmersiveScreen::openUndated()
         actions.toggle = [this](const Todo& task) { m_app.toggleTask(this, task); };
     if (m_app.deleteTask)
         actions.remove = [this](const Todo& task) { m_app.deleteTask(this, task); };
+    actions.changesOff = changesOff();
     cards->setMenuActions(actions);
     cards->setTodos(m_plan.undated);
     scroll->setWidget(cards);
@@ -913,7 +915,13 @@ void ImmersiveScreen::showMenu(const Todo& todo, const QPoint& globalPos)
         actions.toggle = [this](const Todo& task) { m_app.toggleTask(this, task); };
     if (m_app.deleteTask)
         actions.remove = [this](const Todo& task) { m_app.deleteTask(this, task); };
+    actions.changesOff = changesOff();
     popupTaskMenu(this, todo, globalPos, actions);
+}
+
+QString ImmersiveScreen::changesOff() const
+{
+    return m_app.todos && m_app.todos->offline() ? offlineChangesText : QString();
 }
 
 void ImmersiveScreen::setSearchMatches(std::optional<QSet<std::int64_t>> taskIds)
@@ -927,6 +935,12 @@ void ImmersiveScreen::setSearchMatches(std::optional<QSet<std::int64_t>> taskIds
 
 void ImmersiveScreen::keyPressEvent(QKeyEvent* event)
 {
+    // The last deletion or tick-off, while its notice shows, as on the task list.
+    if (event->matches(QKeySequence::Undo)) {
+        if (m_app.todos)
+            UndoQueue::of(*m_app.todos).undo();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_F11:
         if (QWidget* top = window()) {

@@ -24,7 +24,8 @@ namespace orvel {
 // bar at the bottom fades away 3 seconds after the last interaction. A right click on a block or
 // chip offers the task's menu.
 //
-// Keys: Esc leaves, F11 makes the window full screen (and back), Left/Right step, +/- zoom.
+// Keys: Esc leaves, F11 makes the window full screen (and back), Left/Right step, +/- zoom,
+// Ctrl+Z undoes the last deletion or tick-off while its notice shows.
 class ImmersiveScreen : public QWidget {
     Q_OBJECT
 
@@ -91,6 +92,8 @@ private:
     void open(const Todo& todo);
     // The context menu of todo at globalPos: open (the editor), mark done, delete.
     void showMenu(const Todo& todo, const QPoint& globalPos);
+    // Why the menus' changing entries are off; empty while changes are on.
+    [[nodiscard]] QString changesOff() const;
 
     AppContext m_app;
     std::optional<QSet<std::int64_t>> m_matches;

@@ -52,8 +52,26 @@ void showUndoToast(QWidget* context, UndoQueue& queue)
 
 } // namespace
 
+namespace {
+
+// Offline nothing can be sent: the change is refused before it shows, and the notice says why.
+bool refusedOffline(QWidget* context, const TodoProvider& todos)
+{
+    if (!todos.offline())
+        return false;
+    if (context) {
+        Toast::dismissCurrent(context);
+        Toast::show(context, offlineChangesText);
+    }
+    return true;
+}
+
+} // namespace
+
 void toggleWithUndo(QWidget* context, TodoProvider& todos, const Todo& todo)
 {
+    if (refusedOffline(context, todos))
+        return;
     UndoQueue& queue = UndoQueue::of(todos);
     if (queue.toggle(todo))
         showUndoToast(context, queue);
@@ -61,6 +79,8 @@ void toggleWithUndo(QWidget* context, TodoProvider& todos, const Todo& todo)
 
 void deleteWithUndo(QWidget* context, TodoProvider& todos, const Todo& todo)
 {
+    if (refusedOffline(context, todos))
+        return;
     UndoQueue& queue = UndoQueue::of(todos);
     if (queue.remove(todo))
         showUndoToast(context, queue);

@@ -13,7 +13,8 @@ namespace orvel {
 
 // Tick-off and deletion as every view does them: the change shows at once and a toast offers to
 // undo it for a while (a deletion reaches the service only once that time is over). context is
-// any widget of the window that shows the toast. Reopening a done task offers no undo.
+// any widget of the window that shows the toast. Reopening a done task offers no undo. While the
+// store is offline both are refused at once with a notice that says why.
 void toggleWithUndo(QWidget* context, TodoProvider& todos, const Todo& todo);
 void deleteWithUndo(QWidget* context, TodoProvider& todos, const Todo& todo);
 

@@ -186,8 +186,11 @@ TodoEditor::TodoEditor(AppContext app, std::optional<Todo> todo, QWidget* parent
         }
     }
 
-    if (m_app.todos)
+    if (m_app.todos) {
         connect(m_app.todos, &TodoProvider::changed, this, &TodoEditor::showGroups);
+        connect(m_app.todos, &TodoProvider::changed, this, &TodoEditor::refreshSave);
+    }
+    refreshSave();
     showGroups();
     showReminders();
     refresh();
@@ -399,6 +402,17 @@ void TodoEditor::setSaving(bool saving)
     m_saving = saving;
     if (m_save)
         m_save->setBusy(saving);
+    refreshSave();
+}
+
+void TodoEditor::refreshSave()
+{
+    if (!m_save || m_saving)
+        return;
+    // Offline the form stays open with what was typed, so that it can be saved once back.
+    const bool offline = m_app.todos && m_app.todos->offline();
+    m_save->setEnabled(!offline);
+    m_save->setToolTip(offline ? offlineChangesText : QString());
 }
 
 void TodoEditor::refresh()
@@ -661,6 +675,10 @@ QCoro::Task<> TodoEditor::_save()
 {
     if (m_saving || m_mode == Mode::readOnly)
         co_return;
+    if (m_app.todos && m_app.todos->offline()) {
+        setError(offlineChangesText);
+        co_return;
+    }
     const editor::SaveAction action = editor::decideSave(values(), m_mode);
     if (const auto* refusal = std::get_if<editor::Refusal>(&action)) {
         setError(refusal->message);

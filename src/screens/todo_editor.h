@@ -117,6 +117,8 @@ private:
     void buildForm(QVBoxLayout* column);
     void setError(std::optional<QString> error);
     void setSaving(bool saving);
+    // Save is off, saying why, while the task store is offline.
+    void refreshSave();
     // Redraws what follows the working values; rows only when rebuildRows.
     void refresh();
     void showReminders();

@@ -29,6 +29,7 @@
 #include "widgets/search_bar.h"
 #include "widgets/shared_banner.h"
 #include "widgets/todo_list_delegate.h"
+#include "widgets/todo_list_model.h"
 #include "widgets/side_panel.h"
 #include "widgets/stats_row.h"
 #include "widgets/task_detail.h"
@@ -223,8 +224,10 @@ TodoListScreen::TodoListScreen(AppContext app, QWidget* parent)
     });
     m_list->viewport()->installEventFilter(this);
 
-    if (m_app.todos)
+    if (m_app.todos) {
         connect(m_app.todos, &TodoProvider::changed, this, &TodoListScreen::refresh);
+        connect(&UndoQueue::of(*m_app.todos), &UndoQueue::deleteUndone, this, &TodoListScreen::showRestored);
+    }
     if (m_app.settings)
         connect(m_app.settings, &SettingsProvider::changed, this, &TodoListScreen::refresh);
     if (m_app.auth)
@@ -747,6 +750,9 @@ void TodoListScreen::refreshDetail()
         }
     }
     if (!selected) {
+        // A docked task held back for undo docks again if the delete is undone.
+        if (m_wide && m_selectedId && m_detail && m_app.todos && m_app.todos->isHeld(*m_selectedId))
+            m_dockedWhenDeleted = *m_selectedId;
         if (m_detail) {
             m_detail->hide();
             m_detail->deleteLater();
@@ -865,6 +871,20 @@ void TodoListScreen::deleteTask(const Todo& todo)
         m_app.deleteTask(this, todo);
 }
 
+void TodoListScreen::showRestored(std::int64_t id)
+{
+    const bool wasDocked = m_dockedWhenDeleted == id;
+    m_dockedWhenDeleted.reset();
+    // Only a row the list shows can be selected: a search or a filter may hide it.
+    const QModelIndex row = m_list->todoModel()->indexOfTask(id);
+    if (!row.isValid())
+        return;
+    m_list->setCurrentTaskId(id);
+    m_list->scrollTo(row, QAbstractItemView::EnsureVisible);
+    if (m_wide && wasDocked)
+        selectTask(id);
+}
+
 void TodoListScreen::readOnlyNotice(const Todo& todo)
 {
     Toast::dismissCurrent(this);
@@ -949,12 +969,21 @@ void TodoListScreen::refreshOffline()
         m_offline->setBusy(false);
     // The obvious ways to change something are greyed out and say why; the store refuses the rest.
     const QString why = offline ? offlineChangesText : QString();
+    m_list->setChangesOff(why);
     m_add->setEnabled(!offline);
     m_add->setToolTip(offline ? why : QStringLiteral("New task"));
     m_newTask->setEnabled(!offline);
     m_newTask->setToolTip(offline ? why : QStringLiteral("New task (Ctrl+N)"));
     m_quickAdd->setEnabled(!offline);
     m_quickAdd->setToolTip(why);
+
+    // Back from offline, or started from the local copy: the account shown may be stale.
+    const bool backOnline = m_wasOffline && !offline;
+    m_wasOffline = offline;
+    const TodoProvider* todos = m_app.todos;
+    if (m_app.auth && !offline && !todos->loading() && !todos->error() && !todos->showingCached()
+        && (backOnline || m_app.auth->userFromCache()))
+        m_app.auth->refreshUser();
 }
 
 void TodoListScreen::retryOffline()

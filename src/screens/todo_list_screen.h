@@ -220,6 +220,8 @@ private:
     void watchWindow();
     void updatePaused();
     void readOnlyNotice(const Todo& todo);
+    // A deletion was undone: its row is selected and shown again, docked if it was.
+    void showRestored(std::int64_t id);
     // Working without the service: the band, the controls that change tasks, the notice.
     void refreshOffline();
     void retryOffline();
@@ -317,6 +319,11 @@ private:
     bool m_loaded = false;
     bool m_awaitingPaint = false;
     bool m_painted = false;
+
+    // Working without the service: whether the last refresh was offline, and the docked task
+    // whose deletion is held back for undo.
+    bool m_wasOffline = false;
+    std::optional<std::int64_t> m_dockedWhenDeleted;
 
     // A task asked for from outside (a link, a notice) before the tasks had loaded.
     std::optional<std::int64_t> m_openWhenLoaded;

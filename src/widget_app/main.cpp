@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace orvel;
 
@@ -36,14 +37,17 @@ QString appProgram()
 
 int main(int argc, char** argv)
 {
+    // Before the application object, so that the usage prints where there is no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::puts("Usage: orvel-widget\n  Shows your open tasks in a small window on the desktop.");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     // The same names as the app, so that both meet in the same shared store.
     QCoreApplication::setApplicationName(QStringLiteral("orvel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("orvel-widget"));
-    if (app.arguments().contains(QStringLiteral("--help")) || app.arguments().contains(QStringLiteral("-h"))) {
-        std::puts("Usage: orvel-widget\n  Shows your open tasks in a small window on the desktop.");
-        return 0;
-    }
 
     SqliteSharedStore& store = SqliteSharedStore::shared();
     store.watch();

@@ -79,10 +79,14 @@ bool setOnEveryWorkspace(QWindow* window, bool on)
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !window)
         return false;
+    // Platforms other than xcb (offscreen, for one) may offer the interface without a link to
+    // an X server.
     xcb_connection_t* connection = x11->connection();
+    if (!connection)
+        return false;
     const auto id = xcb_window_t(window->winId());
     const xcb_window_t root = rootOf(connection, id);
-    if (!connection || root == XCB_WINDOW_NONE)
+    if (root == XCB_WINDOW_NONE)
         return false;
     const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
     const xcb_atom_t state = atom(connection, "_NET_WM_STATE");

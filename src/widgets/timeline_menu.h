@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QSet>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -18,12 +19,14 @@ namespace orvel {
 class Menu;
 
 // What a task's context menu offers. An entry whose way is unset is left out, and so are those
-// that change the task when the user may only look at it.
+// that change the task when the user may only look at it. While changesOff says why nothing
+// can be changed, those entries stay in place, greyed, with it as their tooltip.
 struct TaskMenuActions {
     std::function<void(const Todo&)> open;
     std::function<void(const Todo&)> edit;
     std::function<void(const Todo&)> toggle;
     std::function<void(const Todo&)> remove;
+    QString changesOff = {};
 };
 
 // Pops up the context menu of todo at globalPos, a child of parent that deletes itself on

@@ -152,6 +152,7 @@ void TodoListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     state.hovered = m_hovered == todo->id;
     state.pressed = m_pressed == todo->id;
     state.focused = m_keyboardFocus && option.state.testFlag(QStyle::State_HasFocus);
+    state.changesOff = m_changesOff;
     if (!m_query.isEmpty()) {
         const TaskMatch& marks = marksFor(*todo);
         state.titleMarks = marks.title;

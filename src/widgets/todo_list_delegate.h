@@ -42,6 +42,8 @@ public:
     // The row the pointer is over, and the row held down.
     void setHoveredTask(std::optional<std::int64_t> taskId) { m_hovered = taskId; }
     void setPressedTask(std::optional<std::int64_t> taskId) { m_pressed = taskId; }
+    // Tick boxes draw greyed: nothing can be changed now.
+    void setChangesOff(bool off) { m_changesOff = off; }
     // Whether focus came from the keyboard, for the ring on the current row.
     void setKeyboardFocus(bool on) { m_keyboardFocus = on; }
     // The search whose words are marked in the rows; empty marks nothing.
@@ -77,6 +79,7 @@ private:
     std::optional<std::int64_t> m_hovered;
     std::optional<std::int64_t> m_pressed;
     bool m_keyboardFocus = false;
+    bool m_changesOff = false;
     int m_headerHeight = 0;
     int m_lastRow = -1;
 };

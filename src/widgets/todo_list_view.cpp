@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -233,6 +234,36 @@ QRect TodoListView::tickBoxRect(std::int64_t taskId) const
     return index.isValid() ? m_delegate->tickBoxHitRect(index, visualRect(index)) : QRect();
 }
 
+void TodoListView::setChangesOff(const QString& why)
+{
+    if (why == m_changesOff)
+        return;
+    m_changesOff = why;
+    m_delegate->setChangesOff(!why.isEmpty());
+    if (!why.isEmpty() && m_swipeId)
+        springBack();
+    viewport()->update();
+}
+
+bool TodoListView::swipeable(const Todo* todo) const
+{
+    return todo && todo->canEdit() && !changesOff();
+}
+
+bool TodoListView::explainChangesOff(const QPoint& pos)
+{
+    if (!changesOff())
+        return false;
+    const QModelIndex index = indexAt(pos);
+    if (!m_model->todoAt(index))
+        return false;
+    const QRect tick = m_delegate->tickBoxHitRect(index, visualRect(index));
+    if (!tick.contains(pos))
+        return false;
+    QToolTip::showText(viewport()->mapToGlobal(pos), m_changesOff, viewport(), tick);
+    return true;
+}
+
 void TodoListView::setSearchQuery(const QString& query)
 {
     if (query == m_delegate->searchQuery())
@@ -267,7 +298,7 @@ void TodoListView::setSwipeOffset(std::int64_t taskId, qreal offset)
 {
     const QModelIndex index = m_model->indexOfTask(taskId);
     const Todo* todo = m_model->todoAt(index);
-    if (!todo || !todo->canEdit())
+    if (!swipeable(todo))
         return;
     m_spring->stop();
     if (m_swipeId && *m_swipeId != taskId)
@@ -326,19 +357,28 @@ Menu* TodoListView::showContextMenu(std::int64_t taskId, const QPoint& globalPos
     auto* menu = new Menu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setAccessibleName(QStringLiteral("Task actions"));
+    // Entries that would change the task stay in place while changes are off, greyed, saying why.
+    const auto changing = [this, menu](QAction* action) {
+        if (changesOff()) {
+            action->setEnabled(false);
+            action->setToolTip(m_changesOff);
+            menu->setToolTipsVisible(true);
+        }
+        return action;
+    };
     connect(menu->addItem(QStringLiteral("open_in_new"), QStringLiteral("Open"), QStringLiteral("open")),
             &QAction::triggered, this, [this, todo] { Q_EMIT openRequested(todo); });
     if (todo.canEdit())
-        connect(menu->addItem(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("edit")),
+        connect(changing(menu->addItem(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("edit"))),
                 &QAction::triggered, this, [this, todo] { Q_EMIT editRequested(todo); });
     const QString toggleText = todo.completed ? QStringLiteral("Reopen") : QStringLiteral("Mark done");
     const QString toggleIcon = todo.completed ? QStringLiteral("undo") : QStringLiteral("check_circle");
-    connect(menu->addItem(toggleIcon, toggleText, QStringLiteral("toggle")), &QAction::triggered, this,
+    connect(changing(menu->addItem(toggleIcon, toggleText, QStringLiteral("toggle"))), &QAction::triggered, this,
             [this, todo] { Q_EMIT toggleRequested(todo); });
     if (todo.canEdit()) {
         menu->addSeparator();
-        connect(menu->addItem(QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("delete"),
-                              QColor::fromRgba(tone::rose)),
+        connect(changing(menu->addItem(QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("delete"),
+                                       QColor::fromRgba(tone::rose))),
                 &QAction::triggered, this, [this, todo] { Q_EMIT deleteRequested(todo); });
     }
     menu->popup(globalPos);
@@ -507,7 +547,7 @@ void TodoListView::mouseMoveEvent(QMouseEvent* event)
         const bool atTop = verticalScrollBar()->value() == verticalScrollBar()->minimum();
         if (std::abs(dx) > dragStart && std::abs(dx) > std::abs(dy) && dx < 0 && m_pressId) {
             const Todo* todo = m_model->todoAt(m_model->indexOfTask(*m_pressId));
-            if (todo && todo->canEdit()) {
+            if (swipeable(todo)) {
                 m_drag = Drag::swipe;
                 m_delegate->setPressedTask(std::nullopt);
             }
@@ -572,7 +612,9 @@ void TodoListView::mouseReleaseEvent(QMouseEvent* event)
         return;
     const Todo copy = *todo;
     const bool onTick = m_delegate->tickBoxHitRect(index, visualRect(index)).contains(pos);
-    if (onTick && m_pressOnTick)
+    if (onTick && m_pressOnTick && changesOff())
+        explainChangesOff(pos);
+    else if (onTick && m_pressOnTick)
         Q_EMIT toggleRequested(copy);
     else if (!onTick && !m_pressOnTick)
         Q_EMIT openRequested(copy);
@@ -593,7 +635,7 @@ void TodoListView::wheelEvent(QWheelEvent* event)
         // A sideways touchpad swipe over a row.
         const Todo* todo = m_swipeId ? m_model->todoAt(m_model->indexOfTask(*m_swipeId))
                                      : todoAt(event->position().toPoint());
-        if (todo && todo->canEdit()) {
+        if (swipeable(todo)) {
             const qreal dx = pixels.x() * (isRightToLeft() ? -1 : 1);
             setSwipeOffset(todo->id, (m_swipeId == todo->id ? m_swipeOffset : 0) + dx);
             if (event->phase() == Qt::ScrollEnd)
@@ -675,6 +717,10 @@ bool TodoListView::viewportEvent(QEvent* event)
         }
         break;
     }
+    case QEvent::ToolTip:
+        if (explainChangesOff(static_cast<QHelpEvent*>(event)->pos()))
+            return true;
+        break;
     case QEvent::Leave:
     case QEvent::HoverLeave:
         if (m_hoveredId) {

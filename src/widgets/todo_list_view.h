@@ -56,6 +56,12 @@ public:
     // The clock rows read for lateness; the local time unless set.
     void setClock(std::function<QDateTime()> clock);
 
+    // While changes are off, tick boxes draw greyed and take no clicks (pointing at one says
+    // why), rows do not swipe away, and the menu's entries that change a task are greyed with
+    // why as their tooltip. Keys still ask, so that the screen can say why. Empty: changes on.
+    void setChangesOff(const QString& why);
+    [[nodiscard]] bool changesOff() const { return !m_changesOff.isEmpty(); }
+
     // The row's context menu at a global position; returns the open menu.
     Menu* showContextMenu(std::int64_t taskId, const QPoint& globalPos);
     // Shows a row partly swiped, as during a drag (offset negative: toward the leading edge).
@@ -96,6 +102,10 @@ private:
     enum class Drag { none, pending, swipe, pull, cancelled };
 
     [[nodiscard]] const Todo* todoAt(const QPoint& viewportPos) const;
+    // Whether the row of this task may be swiped away now.
+    [[nodiscard]] bool swipeable(const Todo* todo) const;
+    // Over a tick box while changes are off: shows why at pos (viewport coordinates).
+    bool explainChangesOff(const QPoint& pos);
     [[nodiscard]] const Todo* currentTodo() const;
     void syncHeaderHeight();
     void relayout();
@@ -119,6 +129,8 @@ private:
     QVariantAnimation* m_spring;
     QTimer* m_wheelSwipeEnd;
     QTimer* m_wheelPullEnd;
+
+    QString m_changesOff;
 
     qreal m_pull = 0;
     bool m_refreshing = false;

@@ -333,7 +333,7 @@ void TileLayout::paint(QPainter& painter, const QRect& rect, const Todo& todo, c
     }
 
     // The tick box.
-    const TickBoxLook look = tickBoxLook(todo.completed, !todo.canEdit());
+    const TickBoxLook look = tickBoxLook(todo.completed, !todo.canEdit() || state.changesOff);
     const QRectF box = tickBoxRect().adjusted(1, 1, -1, -1);
     painter.setPen(QPen(look.border.resolve(palette), 2));
     painter.setBrush(look.fill ? QBrush(look.fill->resolve(palette)) : QBrush(Qt::NoBrush));

@@ -61,6 +61,7 @@ struct TileState {
     bool pressed = false;
     bool focused = false;  // keyboard focus: draws the accent ring
     bool selected = false; // the current row of a list
+    bool changesOff = false; // nothing can be changed now: the tick box draws greyed
     // Stretches of the title and of the group's name that a search found, marked in paint.
     QList<TextRange> titleMarks;
     QList<TextRange> groupMarks;

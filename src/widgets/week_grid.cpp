@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QTouchEvent>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -218,8 +219,9 @@ protected:
         }
         const auto chip = m_grid->chipAt(event->position());
         const PlacedTask* item = chip ? m_grid->itemAt({true, m_grid->dayAtX(event->position().x()), *chip}) : nullptr;
-        setCursor(item && item->todo ? (item->todo->canEdit() ? Qt::OpenHandCursor : Qt::PointingHandCursor)
-                                     : Qt::ArrowCursor);
+        setCursor(item && item->todo
+                      ? (item->todo->canEdit() && !m_grid->changesOff() ? Qt::OpenHandCursor : Qt::PointingHandCursor)
+                      : Qt::ArrowCursor);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -509,7 +511,7 @@ private:
         const PlacedTask& item = m_grid->m_plan.days[block.day].timed[block.index];
         if (!item.todo)
             return Qt::ArrowCursor;
-        if (!item.todo->canEdit())
+        if (!item.todo->canEdit() || m_grid->changesOff())
             return Qt::PointingHandCursor;
         const QRectF r = block.rect.translated(0, -verticalScrollBar()->value());
         const double strip = std::min<double>(resizeStrip, r.height() / 3);
@@ -706,7 +708,27 @@ void WeekGrid::setShowUndated(bool show)
 void WeekGrid::setMenuActions(TaskMenuActions actions)
 {
     m_menuActions = std::move(actions);
-    m_undated->setMenuActions(m_menuActions);
+    m_undated->setMenuActions(menuActions());
+}
+
+TaskMenuActions WeekGrid::menuActions() const
+{
+    TaskMenuActions actions = m_menuActions;
+    actions.changesOff = m_changesOff;
+    return actions;
+}
+
+void WeekGrid::setChangesOff(const QString& why)
+{
+    if (why == m_changesOff)
+        return;
+    m_changesOff = why;
+    m_undated->setMenuActions(menuActions());
+    // A drag under way when changes went off ends where it began.
+    if (!why.isEmpty() && m_press)
+        cancelDrag();
+    m_body->viewport()->unsetCursor();
+    m_allDay->unsetCursor();
 }
 
 void WeekGrid::setSearchMatches(std::optional<QSet<std::int64_t>> taskIds)
@@ -995,7 +1017,7 @@ void WeekGrid::pressBlock(const QPoint& pos, const QPoint& globalPos)
     press.id = item && item->todo ? item->todo->id : 0;
     press.pos = pos;
     press.globalPos = globalPos;
-    press.movable = item && item->todo && item->todo->canEdit() && !m_pending;
+    press.movable = item && item->todo && item->todo->canEdit() && !m_pending && !changesOff();
     press.scroll = scrollPosition();
     const QRectF r = block.rect.translated(0, -scrollPosition());
     const double strip = std::min<double>(resizeStrip, r.height() / 3);
@@ -1023,7 +1045,7 @@ void WeekGrid::pressChip(const QPoint& pos, const QPoint& globalPos)
     press.id = item && item->todo ? item->todo->id : 0;
     press.pos = pos;
     press.globalPos = globalPos;
-    press.movable = item && item->todo && item->todo->canEdit() && !m_pending;
+    press.movable = item && item->todo && item->todo->canEdit() && !m_pending && !changesOff();
     m_press = press;
     if (press.movable)
         m_longPress->start();
@@ -1073,8 +1095,17 @@ void WeekGrid::movePointer(const QPoint& globalPos)
         return;
     const QPoint offset = globalPos - m_press->globalPos;
     if (!m_press->active) {
-        if (!m_press->movable || offset.manhattanLength() < kDragThreshold)
+        if (offset.manhattanLength() < kDragThreshold)
             return;
+        if (!m_press->movable) {
+            // A task that could move but for the changes being off says so when let go.
+            const PlacedTask* item = itemAt(m_press->item);
+            if (changesOff() && item && item->todo && item->todo->canEdit()) {
+                m_press->refused = true;
+                m_lastGlobal = globalPos;
+            }
+            return;
+        }
         beginDrag();
         if (!m_press || !m_press->active)
             return;
@@ -1173,8 +1204,12 @@ void WeekGrid::releasePointer()
         return;
     if (!m_press->active) {
         const ItemRef ref = m_press->item;
+        const bool refused = m_press->refused;
         m_press.reset();
-        open(ref);
+        if (refused)
+            QToolTip::showText(m_lastGlobal, m_changesOff, this);
+        else
+            open(ref);
         return;
     }
     if (m_press->item.chip)
@@ -1285,7 +1320,7 @@ Menu* WeekGrid::showMenu(const ItemRef& ref, const QPoint& globalPos)
     m_focus = ref;
     m_allDay->update();
     m_body->viewport()->update();
-    TaskMenuActions actions = m_menuActions;
+    TaskMenuActions actions = menuActions();
     actions.open = [this](const Todo& todo) {
         if (m_onOpen)
             m_onOpen(todo);

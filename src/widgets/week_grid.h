@@ -53,6 +53,10 @@ public:
     void setShowUndated(bool show);
     // The ways the context menu of a block or chip offers besides opening (which is onOpen).
     void setMenuActions(TaskMenuActions actions);
+    // While set, says why nothing can be changed: blocks and chips neither move nor stretch (a
+    // drag shows why), and the menu's entries that change a task are greyed. Empty: changes on.
+    void setChangesOff(const QString& why);
+    [[nodiscard]] bool changesOff() const { return !m_changesOff.isEmpty(); }
     // The tasks a search matches; every other block and chip, and every event, paints faded in
     // its place. Nothing means no search.
     void setSearchMatches(std::optional<QSet<std::int64_t>> taskIds);
@@ -125,6 +129,7 @@ private:
         bool movable = false;
         bool active = false; // the drag has begun
         bool touch = false;  // by a finger: a plain drag scrolls, the long press moves
+        bool refused = false; // dragged while changes are off: the release says why, opens nothing
         int scroll = 0;      // the body's scroll position when the press began
     };
     struct Hover {
@@ -154,6 +159,8 @@ private:
     [[nodiscard]] bool isToday(int day) const;
     void updateLayout();
     void updateScrollRange();
+    // The menu's ways as the menus of this grid offer them now.
+    [[nodiscard]] TaskMenuActions menuActions() const;
     void place();
 
     // Blocks and chips by pointer and keyboard.
@@ -187,6 +194,7 @@ private:
     QDateTime m_now;
     OpenTask m_onOpen;
     TaskMenuActions m_menuActions;
+    QString m_changesOff;
     Reschedule m_reschedule;
     std::optional<QSet<std::int64_t>> m_matches;
     bool m_showUndated = false;

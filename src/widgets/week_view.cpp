@@ -283,7 +283,7 @@ WeekView::WeekView(AppContext app, QWidget* parent)
 
     m_grid->setShowUndated(false);
     m_grid->setOnOpen([this](const Todo& todo) { open(todo); });
-    TaskMenuActions actions;
+    TaskMenuActions& actions = m_menuActions;
     if (m_app.editTask)
         actions.edit = [this](const Todo& todo) { m_app.editTask(this, todo); };
     if (m_app.toggleTask)
@@ -442,7 +442,13 @@ void WeekView::refresh()
     m_thisWeek->setText(m_day ? QStringLiteral("Today") : QStringLiteral("This week"));
     m_thisWeek->setHidden(current);
     m_banner->refresh();
+    const QString changesOff = m_app.todos && m_app.todos->offline() ? offlineChangesText : QString();
+    if (changesOff != m_menuActions.changesOff) {
+        m_menuActions.changesOff = changesOff;
+        m_drawer->setMenuActions(m_menuActions);
+    }
     m_drawer->refresh();
+    m_grid->setChangesOff(changesOff);
     m_grid->setPlan(m_plan, m_now);
 }
 

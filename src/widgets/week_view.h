@@ -4,6 +4,7 @@
 
 #include "models/schedule/week_plan.h"
 #include "widgets/app_context.h"
+#include "widgets/timeline_menu.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -85,6 +86,7 @@ private:
     Clock m_clock;
     WeekPlan m_plan;
     QDateTime m_now;
+    TaskMenuActions m_menuActions;
 
     IconButton* m_previous;
     IconButton* m_next;

@@ -182,6 +182,7 @@ void WidePlanner::refresh()
     m_today->setVisible(offersToday());
     m_count->setText(deadlineText(plan.dueCount));
     m_stack->setCurrentIndex(busy ? 1 : 0);
+    m_grid->setChangesOff(m_app.todos && m_app.todos->offline() ? offlineChangesText : QString());
     m_grid->setPlan(std::move(plan), current);
 }
 

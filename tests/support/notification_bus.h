@@ -40,6 +40,8 @@ public:
         m_daemon.waitForFinished(5000);
     }
     [[nodiscard]] bool isUp() const { return !m_address.isEmpty(); }
+    // For programs started by the test (DBUS_SESSION_BUS_ADDRESS).
+    [[nodiscard]] QString address() const { return m_address; }
     QDBusConnection connect(const QString& name)
     {
         const QString unique = name + QString::number(++m_serial) + QString::number(QDateTime::currentMSecsSinceEpoch());

@@ -3,7 +3,10 @@
 #include "platform/memory_shared_store.h"
 #include "widget_app/desktop_widget.h"
 #include "widget_app/widget_gallery.h"
+#include "widget_app/widget_window.h"
+#include "widget_app/x11_workspaces.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +116,21 @@ TEST(DesktopWidget, ThemeAndOpacityComeFromTheStore)
     rig.store.requestRedraw();
     EXPECT_FALSE(rig.view.feed().dark);
     EXPECT_EQ(rig.view.feed().opacity, 0);
+}
+
+// The window as orvel-widget shows it, on a platform without an X server: asking for every
+// workspace is declined, and nothing else happens.
+TEST(DesktopWidget, TheWindowShowsOnEveryWorkspaceWithoutAnXServer)
+{
+    QTemporaryDir dir;
+    MemorySharedStore store;
+    writeWidgetFeed(store, widgetFixtureTodos());
+    WidgetWindow window(store, dir.filePath(QStringLiteral("widget.ini")));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);
+    EXPECT_FALSE(setOnEveryWorkspace(window.windowHandle(), true));
+    EXPECT_TRUE(window.isVisible());
 }
 
 } // namespace

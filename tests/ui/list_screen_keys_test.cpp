@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
-#include "app/fixture_session.h"
-#include "screens/page_stack.h"
+#include "list_screen_fixture.h"
 #include "screens/todo_list_screen.h"
-#include "theme/motion.h"
-#include "theme/palette_context.h"
 #include "ui/bottom_sheet.h"
 #include "widgets/quick_add_field.h"
 #include "widgets/search_bar.h"
@@ -15,60 +12,24 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace orvel;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 5), QTime(10, 0));
-
 // Q, Ctrl+F, / and ? on the task list, in the narrow and the wide layout.
-class ListScreenKeys : public ::testing::TestWithParam<int> {
+class ListScreenKeys : public test::ListScreenTest<::testing::TestWithParam<int>> {
 protected:
     void SetUp() override
     {
-        PaletteContext::instance().publish(AppPalette::light(), 0.0);
-        motion::setEnabled(false);
-        session = std::make_unique<FixtureSession>(nullptr, kNow);
+        ListScreenTest::SetUp();
         session->signIn();
-        screen = new TodoListScreen(session->app());
-        screen->setPollClock(std::make_unique<ManualPollClock>());
-        screen->setNow([] { return kNow; });
-        screen->setViewOverride(ViewChoice::list);
-        window = std::make_unique<QMainWindow>();
-        window->setCentralWidget(new PageStack(screen));
-        window->resize(GetParam(), 800);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QTest::qWait(1);
+        showScreen(GetParam());
         screen->list()->setFocus();
     }
-
-    void TearDown() override
-    {
-        window.reset();
-        session.reset();
-        motion::setEnabled(true);
-    }
-
-    QList<std::int64_t> shownIds() const
-    {
-        QList<std::int64_t> ids;
-        for (const Todo& todo : screen->list()->todos())
-            ids << todo.id;
-        return ids;
-    }
-
-    std::unique_ptr<FixtureSession> session;
-    std::unique_ptr<QMainWindow> window;
-    TodoListScreen* screen = nullptr;
 };
 
 TEST_P(ListScreenKeys, QFocusesQuickAddAtTheTopOfTheList)
@@ -90,25 +51,25 @@ TEST_P(ListScreenKeys, QFocusesQuickAddAtTheTopOfTheList)
 
 TEST_P(ListScreenKeys, SearchFiltersTheListAndEscRestoresItAndTheSelection)
 {
-    const QList<std::int64_t> before = shownIds();
+    const QList<std::int64_t> before = rows();
     ASSERT_GT(before.size(), 2);
     screen->list()->setCurrentTaskId(before[1]);
 
     QTest::keyClick(screen->list(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(screen->searchBar()->isOpen());
     QTest::keyClicks(screen->searchBar()->editor(), QStringLiteral("DENTIST"));
-    EXPECT_EQ(shownIds(), QList<std::int64_t>{103});
+    EXPECT_EQ(rows(), QList<std::int64_t>{103});
     EXPECT_EQ(screen->searchBar()->countText(), QStringLiteral("1 match"));
 
     QTest::keyClick(screen->searchBar()->editor(), Qt::Key_Escape);
     EXPECT_FALSE(screen->searchBar()->isOpen());
-    EXPECT_EQ(shownIds(), before);
+    EXPECT_EQ(rows(), before);
     EXPECT_EQ(screen->list()->currentTaskId(), before[1]);
 
     // "/" opens it too, with an empty query that shows everything.
     QTest::keyClick(screen->list(), Qt::Key_Slash);
     EXPECT_TRUE(screen->searchBar()->isOpen());
-    EXPECT_EQ(shownIds(), before);
+    EXPECT_EQ(rows(), before);
 }
 
 TEST_P(ListScreenKeys, SearchMarksTheFoundWordInTheRowAndClosingClearsTheMark)
@@ -128,7 +89,7 @@ TEST_P(ListScreenKeys, SearchMarksTheFoundWordInTheRowAndClosingClearsTheMark)
     };
     QTest::keyClick(screen->list(), Qt::Key_F, Qt::ControlModifier);
     QTest::keyClicks(screen->searchBar()->editor(), QStringLiteral("dentist"));
-    ASSERT_EQ(shownIds(), QList<std::int64_t>{103});
+    ASSERT_EQ(rows(), QList<std::int64_t>{103});
     // "Book the dentist": the mark covers about seven letters' width of the title line.
     EXPECT_GT(markedPixels(103), 200);
 
@@ -166,7 +127,7 @@ TEST_P(ListScreenKeys, SearchOverThePlannerFadesWhatDoesNotMatchAndEscEndsIt)
     QTest::keyClicks(bar->editor(), QStringLiteral("dentist"));
     screen->setViewOverride(ViewChoice::list);
     EXPECT_FALSE(bar->isOpen());
-    EXPECT_EQ(shownIds().size(), session->app().todos->visibleTodos().size());
+    EXPECT_EQ(rows().size(), session->app().todos->visibleTodos().size());
 }
 
 TEST_P(ListScreenKeys, ThePlannerFadeFollowsTheQueryAfterTheTasksChange)
@@ -186,7 +147,7 @@ TEST_P(ListScreenKeys, ThePlannerFadeFollowsTheQueryAfterTheTasksChange)
     ASSERT_EQ(grid->searchMatches(), std::optional<QSet<std::int64_t>>(QSet<std::int64_t>{103}));
 
     // A load brings other titles: the open query is matched against them, not the old ones.
-    QByteArray tasks = FixtureSession::demoTasks(kNow);
+    QByteArray tasks = FixtureSession::demoTasks(test::kListNow);
     tasks.replace("Book the dentist", "Book the barber");
     tasks.replace("Plan the team offsite", "Drive Sam to the dentist");
     session->serveTasks(tasks);

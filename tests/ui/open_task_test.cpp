@@ -1,66 +1,30 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
-#include "app/fixture_session.h"
-#include "screens/page_stack.h"
+#include "list_screen_fixture.h"
 #include "screens/todo_list_screen.h"
-#include "theme/motion.h"
-#include "theme/palette_context.h"
 #include "ui/toast.h"
 #include "widgets/search_bar.h"
 #include "widgets/task_detail.h"
 #include "widgets/todo_list_view.h"
 
-#include <QMainWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 using namespace orvel;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 5), QTime(10, 0));
-
 // The list screen asked, from outside, to open a task: before its first load or after it.
-class OpenTask : public ::testing::Test {
+class OpenTask : public test::ListScreenTest<> {
 protected:
     void SetUp() override
     {
-        PaletteContext::instance().publish(AppPalette::light(), 0.0);
-        motion::setEnabled(false);
-        session = std::make_unique<FixtureSession>(nullptr, kNow);
+        ListScreenTest::SetUp();
         session->signIn();
-        screen = new TodoListScreen(session->app());
-        screen->setPollClock(std::make_unique<ManualPollClock>());
-        screen->setNow([] { return kNow; });
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        session.reset();
-        motion::setEnabled(true);
-    }
-
-    void show(int width)
-    {
-        window = std::make_unique<QMainWindow>();
-        window->setCentralWidget(new PageStack(screen));
-        window->resize(width, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle();
-    }
-
-    void settle()
-    {
-        for (int round = 0; round < 4; ++round) {
-            QTest::qWait(1);
-            static_cast<void>(QTest::qWaitFor([&] { return !session->todos.loading(); }, 2000));
-        }
+        makeScreen(std::nullopt);
     }
 
     [[nodiscard]] QList<std::int64_t> openDetails() const
@@ -72,16 +36,6 @@ protected:
         }
         return ids;
     }
-
-    [[nodiscard]] QString notice() const
-    {
-        Toast* toast = Toast::current(screen);
-        return toast ? toast->text() : QString();
-    }
-
-    std::unique_ptr<FixtureSession> session;
-    std::unique_ptr<QMainWindow> window;
-    TodoListScreen* screen = nullptr;
 };
 
 } // namespace
@@ -89,7 +43,7 @@ protected:
 TEST_F(OpenTask, AskedBeforeTheFirstLoadItOpensInTheDockedDetailOnceLoaded)
 {
     screen->openTask(104);
-    show(1280);
+    showScreen(1280);
     ASSERT_TRUE(screen->isWide());
     EXPECT_EQ(screen->selectedTaskId(), 104);
     EXPECT_EQ(screen->list()->currentTaskId(), 104);
@@ -100,7 +54,7 @@ TEST_F(OpenTask, AskedBeforeTheFirstLoadItOpensInTheDockedDetailOnceLoaded)
 
 TEST_F(OpenTask, InTheNarrowLayoutItOpensTheDetailSheet)
 {
-    show(420);
+    showScreen(420);
     ASSERT_FALSE(screen->isWide());
     screen->openTask(101);
     ASSERT_TRUE(QTest::qWaitFor([&] { return openDetails() == QList<std::int64_t>{101}; }, 2000)) << openDetails().size();
@@ -109,7 +63,7 @@ TEST_F(OpenTask, InTheNarrowLayoutItOpensTheDetailSheet)
 
 TEST_F(OpenTask, ATaskThatIsGoneIsSaidSoAndNothingOpens)
 {
-    show(1280);
+    showScreen(1280);
     screen->openTask(999);
     EXPECT_EQ(notice(), QStringLiteral("This task is no longer available."));
     EXPECT_EQ(screen->selectedTaskId(), std::nullopt);
@@ -120,11 +74,11 @@ TEST_F(OpenTask, AFailedLoadKeepsTheRequestForTheNextOne)
 {
     session->http.answer("GET", QStringLiteral("/todos/"), R"({"detail":"Down for maintenance."})", 503);
     screen->openTask(104);
-    show(1280);
+    showScreen(1280);
     EXPECT_TRUE(notice().isEmpty());
     EXPECT_EQ(screen->selectedTaskId(), std::nullopt);
 
-    session->serveTasks(FixtureSession::demoTasks(kNow));
+    session->serveTasks(FixtureSession::demoTasks(test::kListNow));
     session->reload();
     settle();
     EXPECT_EQ(screen->selectedTaskId(), 104);
@@ -162,7 +116,7 @@ TEST_F(OpenTask, ATaskHiddenByTheFilterOrASearchIsShownAndSelected)
              screen->searchBar()->setQuery(QStringLiteral("dentist"));
          }},
     };
-    show(1280);
+    showScreen(1280);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hiddenBy);
         screen->selectTask(std::nullopt);
@@ -182,7 +136,7 @@ TEST_F(OpenTask, ATaskHiddenByTheFilterOrASearchIsShownAndSelected)
 
 TEST_F(OpenTask, InTheNarrowLayoutAFilteredOutTaskIsSelectedUnderItsSheet)
 {
-    show(420);
+    showScreen(420);
     session->todos.setFilter(TodoFilter::completed);
     screen->openTask(101);
     ASSERT_TRUE(QTest::qWaitFor([&] { return openDetails() == QList<std::int64_t>{101}; }, 2000));
@@ -193,7 +147,7 @@ TEST_F(OpenTask, InTheNarrowLayoutAFilteredOutTaskIsSelectedUnderItsSheet)
 TEST_F(OpenTask, ATaskOfAnotherGroupIsFoundByLoadingEveryGroup)
 {
     session->http.answer("GET", QStringLiteral("/todos/?category=2"), kHomeTasks);
-    show(1280);
+    showScreen(1280);
     session->todos.setCategoryFilter(2);
     settle();
     ASSERT_EQ(idsOf(screen->list()->todos()), QList<std::int64_t>{103});
@@ -210,7 +164,7 @@ TEST_F(OpenTask, ATaskOfAnotherGroupIsFoundByLoadingEveryGroup)
 TEST_F(OpenTask, ATaskInNoGroupIsSaidGoneAndTheGroupStaysSelected)
 {
     session->http.answer("GET", QStringLiteral("/todos/?category=2"), kHomeTasks);
-    show(1280);
+    showScreen(1280);
     session->todos.setCategoryFilter(2);
     settle();
 

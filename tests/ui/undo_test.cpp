@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
 // Deleting and ticking off from the task list, with the toast that undoes them.
-#include "app/fixture_session.h"
+#include "list_screen_fixture.h"
 #include "providers/undo_queue.h"
+#include "screens/immersive_screen.h"
 #include "screens/navigation.h"
 #include "screens/page_stack.h"
 #include "screens/todo_list_screen.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,94 +37,21 @@ using namespace orvel;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 5), QTime(10, 0));
-
 // The list in the narrow and the wide layout.
-class UndoOnTheList : public ::testing::TestWithParam<int> {
+class UndoOnTheList : public test::ListScreenTest<::testing::TestWithParam<int>> {
 protected:
     void SetUp() override
     {
-        PaletteContext::instance().publish(AppPalette::light(), 0.0);
-        motion::setEnabled(false);
-        session = std::make_unique<FixtureSession>(nullptr, kNow);
+        ListScreenTest::SetUp();
         session->signIn();
-        screen = new TodoListScreen(session->app());
-        screen->setPollClock(std::make_unique<ManualPollClock>());
-        screen->setNow([] { return kNow; });
-        screen->setViewOverride(ViewChoice::list);
-        window = std::make_unique<QMainWindow>();
-        window->setCentralWidget(new PageStack(screen));
-        window->resize(GetParam(), 800);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        settle();
+        showScreen(GetParam());
         session->http.clearRequests();
         screen->list()->setFocus();
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        session.reset();
-        motion::setEnabled(true);
-    }
-
-    void settle()
-    {
-        for (int round = 0; round < 3; ++round) {
-            QTest::qWait(1);
-            static_cast<void>(QTest::qWaitFor([&] { return !session->todos.loading(); }, 2000));
-        }
-    }
-
-    [[nodiscard]] QList<std::int64_t> rows() const
-    {
-        QList<std::int64_t> ids;
-        for (const Todo& todo : screen->list()->todos())
-            ids << todo.id;
-        return ids;
-    }
-
-    [[nodiscard]] QStringList changesSent() const
-    {
-        QStringList sent;
-        for (const QString& request : session->http.requests()) {
-            if (!request.startsWith(QStringLiteral("GET")))
-                sent << request;
-        }
-        return sent;
-    }
-
-    [[nodiscard]] Todo stored(std::int64_t id) const
-    {
-        for (const Todo& todo : session->todos.todos()) {
-            if (todo.id == id)
-                return todo;
-        }
-        return {};
-    }
-
-    void deleteByKey(std::int64_t id)
-    {
-        screen->list()->setFocus();
-        screen->list()->setCurrentTaskId(id);
-        QTest::keyClick(screen->list(), Qt::Key_Delete);
-    }
-
-    [[nodiscard]] Toast* toast() const { return Toast::current(screen); }
-
-    [[nodiscard]] Button* undoButton() const
-    {
-        Toast* shown = toast();
-        return shown ? shown->findChild<Button*>() : nullptr;
-    }
+    [[nodiscard]] Button* undoButton() const { return toastButton(); }
 
     UndoQueue& queue() { return UndoQueue::of(session->todos); }
-
-    std::unique_ptr<FixtureSession> session;
-    std::unique_ptr<QMainWindow> window;
-    TodoListScreen* screen = nullptr;
 };
 
 TEST_P(UndoOnTheList, DeleteShowsTheToastAndUndoBringsTheRowBackWithoutARequest)
@@ -253,7 +182,102 @@ TEST_P(UndoOnTheList, DeletingFromTheDetailClosesItAndOffersUndo)
     EXPECT_TRUE(changesSent().isEmpty());
 }
 
+TEST_P(UndoOnTheList, UndoSelectsTheRestoredRowAndShowsIt)
+{
+    // A short window, so that the list scrolls.
+    window->resize(GetParam(), 480);
+    settle();
+    const std::int64_t last = rows().constLast();
+    deleteByKey(last);
+    ASSERT_FALSE(rows().contains(last));
+    screen->list()->setCurrentTaskId(rows().front());
+    screen->list()->verticalScrollBar()->setValue(0);
+    ASSERT_FALSE(screen->list()->viewport()->rect().contains(screen->list()->rowRect(last)))
+        << "the list is too short to show the scrolling";
+
+    QTest::mouseClick(undoButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(rows().contains(last));
+    EXPECT_EQ(screen->list()->currentTaskId(), last);
+    EXPECT_TRUE(screen->list()->viewport()->rect().contains(screen->list()->rowRect(last)));
+    EXPECT_EQ(screen->dockedDetail(), nullptr) << "a row that had no detail open gets none";
+}
+
+TEST_P(UndoOnTheList, UndoOfADeleteFromTheDockedDetailDocksItAgain)
+{
+    if (GetParam() < TodoListScreen::wideFrom)
+        GTEST_SKIP() << "only the wide layout docks the detail";
+    screen->selectTask(102);
+    settle();
+    ASSERT_NE(screen->dockedDetail(), nullptr);
+    Button* remove = nullptr;
+    for (Button* button : screen->dockedDetail()->findChildren<Button*>()) {
+        if (button->text() == QStringLiteral("Delete"))
+            remove = button;
+    }
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    auto* dialog = window->findChild<Dialog*>();
+    ASSERT_NE(dialog, nullptr);
+    for (Button* button : dialog->findChildren<Button*>()) {
+        if (button->text() == QStringLiteral("Delete")) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+    }
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->dockedDetail() == nullptr; }, 2000));
+
+    screen->list()->setFocus();
+    QTest::keyClick(screen->list(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(screen->list()->currentTaskId(), 102);
+    ASSERT_NE(screen->dockedDetail(), nullptr);
+    EXPECT_EQ(screen->dockedDetail()->taskId(), 102);
+    EXPECT_TRUE(changesSent().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, UndoOnTheList, ::testing::Values(420, 1280));
+
+// The immersive timeline over the list: Ctrl+Z there undoes the last step while its toast shows.
+class UndoInImmersive : public test::ListScreenTest<> {
+protected:
+    void SetUp() override
+    {
+        ListScreenTest::SetUp();
+        session->signIn();
+        showScreen(1280);
+        session->http.clearRequests();
+        session->app().immersive(screen, true);
+        immersive = window->findChild<ImmersiveScreen*>();
+        ASSERT_NE(immersive, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return immersive->isVisible(); }, 2000));
+        immersive->setFocus();
+    }
+
+    ImmersiveScreen* immersive = nullptr;
+};
+
+TEST_F(UndoInImmersive, CtrlZUndoesTheDeletionWhileItsToastShows)
+{
+    const Todo task = stored(101);
+    // What the block's menu does with "Delete".
+    session->app().deleteTask(immersive, task);
+    EXPECT_NE(stored(task.id).id, task.id) << "the task left the store's list";
+    ASSERT_NE(Toast::current(immersive), nullptr);
+    EXPECT_EQ(Toast::current(immersive)->text(), QStringLiteral("Task deleted"));
+
+    QTest::keyClick(immersive, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(stored(task.id).id, task.id);
+    EXPECT_EQ(Toast::current(immersive), nullptr);
+    EXPECT_TRUE(immersive->isVisible()) << "the key does not leave the screen";
+    EXPECT_TRUE(changesSent().isEmpty());
+
+    // With no step pending it does nothing.
+    QTest::keyClick(immersive, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(stored(task.id).id, task.id);
+}
 
 TEST(UndoSignOut, SigningOutSendsTheHeldDeleteWhileTheSessionLasts)
 {
