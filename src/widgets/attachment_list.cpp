@@ -304,7 +304,10 @@ void AttachmentList::refreshState()
     m_add->setVisible(!m_shownReadOnly);
     m_add->setText(none ? QStringLiteral("Attach a file") : QStringLiteral("Attach another"));
     static_cast<AttachButton*>(m_add)->setWorking(m_busy);
-    m_add->setEnabled(!m_busy);
+    // Offline an upload could not be sent: the button stays in place, greyed, saying why.
+    const bool offline = m_app.todos && m_app.todos->offline();
+    m_add->setEnabled(!m_busy && !offline);
+    m_add->setToolTip(offline ? offlineChangesText : QString());
     for (IconButton* button : findChildren<IconButton*>())
         button->setEnabled(!m_busy);
 

@@ -75,6 +75,21 @@ InvitationCard::InvitationCard(TodoProvider* todos, Invitation invitation, QWidg
     connect(m_decline, &Button::clicked, this, [this] { _respond(false); });
     setAccessibleName(QStringLiteral("Invitation"));
     setAccessibleDescription(sentence());
+    if (m_todos)
+        connect(m_todos, &TodoProvider::changed, this, &InvitationCard::refreshOffline);
+    refreshOffline();
+}
+
+void InvitationCard::refreshOffline()
+{
+    if (m_answering)
+        return;
+    // An answer cannot reach the service offline: both stay in place, greyed, saying why.
+    const bool offline = m_todos && m_todos->offline();
+    for (Button* button : {m_accept, m_decline}) {
+        button->setEnabled(!offline);
+        button->setToolTip(offline ? offlineChangesText : QString());
+    }
 }
 
 QString InvitationCard::sentence() const
@@ -95,6 +110,7 @@ QCoro::Task<> InvitationCard::_respond(bool accept)
     QPointer<QWidget> window = this->window();
     QPointer<TodoProvider> todos = m_todos;
     const Invitation invitation = m_invitation;
+    m_answering = true;
     m_accept->setEnabled(false);
     m_decline->setEnabled(false);
     std::optional<QString> failure;
@@ -110,8 +126,8 @@ QCoro::Task<> InvitationCard::_respond(bool accept)
         if (todos)
             co_await todos->load();
         if (self) {
-            m_accept->setEnabled(true);
-            m_decline->setEnabled(true);
+            m_answering = false;
+            refreshOffline();
         }
         if (window) {
             Toast::dismissCurrent(window);

@@ -34,11 +34,15 @@ public:
     QCoro::Task<> _respond(bool accept);
 
 private:
+    // While the store is offline both answers are greyed and say why.
+    void refreshOffline();
+
     QPointer<TodoProvider> m_todos;
     Invitation m_invitation;
     TextLabel* m_text;
     Button* m_decline;
     Button* m_accept;
+    bool m_answering = false;
 };
 
 } // namespace orvel

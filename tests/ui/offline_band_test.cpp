@@ -13,6 +13,7 @@
 #include "ui/button.h"
 #include "ui/menu.h"
 #include "ui/toast.h"
+#include "widgets/invitation_card.h"
 #include "widgets/offline_band.h"
 #include "widgets/quick_add_field.h"
 #include "widgets/task_detail.h"
@@ -481,6 +482,51 @@ TEST(OfflineDetail, TheDetailsActionsAreGreyedOutAndSayWhy)
     session.serveGroups(FixtureSession::demoGroups());
     session.reload();
     for (Button* button : actions())
+        EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_P(OfflineList, AttachingAndAnsweringInvitationsAreGreyedOutAndSayWhy)
+{
+    session->serveInvitations(FixtureSession::demoInvitations());
+    session->signIn();
+    showScreen();
+    session->app().showTask(screen, stored(101));
+    const auto attach = [this]() -> Button* {
+        for (TaskDetail* detail : window->findChildren<TaskDetail*>()) {
+            for (Button* button : detail->findChildren<Button*>()) {
+                if (button->text() == QStringLiteral("Attach a file"))
+                    return button;
+            }
+        }
+        return nullptr;
+    };
+    const auto answers = [this] {
+        QList<Button*> found;
+        for (InvitationCard* card : screen->invitationCards())
+            found << card->acceptButton() << card->declineButton();
+        return found;
+    };
+    ASSERT_NE(attach(), nullptr);
+    ASSERT_FALSE(answers().isEmpty());
+
+    serviceDown();
+    session->http.answer("GET", QStringLiteral("/invitations/"), FixtureSession::demoInvitations());
+    poll();
+    poll();
+    ASSERT_TRUE(session->todos.offline());
+    QList<QWidget*> greyed{attach()};
+    for (Button* button : answers())
+        greyed << button;
+    for (QWidget* control : greyed) {
+        EXPECT_FALSE(control->isEnabled());
+        EXPECT_EQ(control->toolTip(), offlineChangesText);
+    }
+
+    serviceBack();
+    session->serveInvitations(FixtureSession::demoInvitations());
+    poll();
+    EXPECT_TRUE(attach()->isEnabled());
+    for (Button* button : answers())
         EXPECT_TRUE(button->isEnabled());
 }
 
