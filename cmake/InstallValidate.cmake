@@ -22,7 +22,8 @@ foreach(program orvel orvel-cli orvel-widget orvel-server)
   endif()
 endforeach()
 foreach(file share/icons/hicolor/scalable/apps/orvel.svg share/icons/hicolor/48x48/apps/orvel.png
-        share/man/man1/orvel-cli.1.gz share/man/man1/orvel-server.1.gz share/doc/orvel/copyright)
+        share/man/man1/orvel.1.gz share/man/man1/orvel-widget.1.gz share/man/man1/orvel-cli.1.gz
+        share/man/man1/orvel-server.1.gz share/doc/orvel/copyright)
   if(NOT EXISTS "${root}/usr/${file}")
     message(FATAL_ERROR "${file} was not installed")
   endif()

@@ -51,7 +51,8 @@ endif()
 find_program(ORVEL_GZIP gzip REQUIRED)
 set(doc_out "${CMAKE_BINARY_DIR}/doc")
 file(MAKE_DIRECTORY "${doc_out}")
-foreach(source assets/man/orvel-cli.1 assets/man/orvel-server.1 assets/package/changelog)
+foreach(source assets/man/orvel.1 assets/man/orvel-widget.1 assets/man/orvel-cli.1 assets/man/orvel-server.1
+               assets/package/changelog)
   get_filename_component(name "${source}" NAME)
   execute_process(COMMAND ${ORVEL_GZIP} -9 -n -c "${PROJECT_SOURCE_DIR}/${source}"
                   OUTPUT_FILE "${doc_out}/${name}.gz" RESULT_VARIABLE rc)
@@ -60,7 +61,8 @@ foreach(source assets/man/orvel-cli.1 assets/man/orvel-server.1 assets/package/c
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${source}")
 endforeach()
-install(FILES "${doc_out}/orvel-cli.1.gz" "${doc_out}/orvel-server.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${doc_out}/orvel.1.gz" "${doc_out}/orvel-widget.1.gz" "${doc_out}/orvel-cli.1.gz" "${doc_out}/orvel-server.1.gz"
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES "${PROJECT_SOURCE_DIR}/assets/package/copyright" "${doc_out}/changelog.gz"
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
