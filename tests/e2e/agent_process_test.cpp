@@ -101,7 +101,15 @@ qint64 endBySignal(AgentProcess& agent, int number)
     QTest::qWait(300);
     QElapsedTimer took;
     took.start();
-    ::kill(static_cast<pid_t>(agent.process().processId()), number);
+    // An agent that has already ended has no process id, and kill(0, …) would signal the whole
+    // process group, the test runner included.
+    const auto pid = static_cast<pid_t>(agent.process().processId());
+    if (pid <= 0) {
+        ADD_FAILURE() << "the agent ended before the signal: "
+                      << agent.process().readAllStandardError().toStdString();
+        return -1;
+    }
+    ::kill(pid, number);
     if (!agent.process().waitForFinished(2000))
         return -1;
     return took.elapsed();
