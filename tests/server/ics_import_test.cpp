@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "server_test_support.h"
 
+#include "core/time_text.h"
 #include "ics/ics_import.h"
 
 #include <algorithm>
@@ -160,6 +161,21 @@ TEST(IcsFiles, StartsThatNameNoRealDayOrTimeAreSkippedNotWrittenOut)
         const auto events = server::parseIcs(ics, jan2026, jan2027, &report);
         EXPECT_EQ(spans(events), std::vector<std::string>{"2026-01-05T10:00:00Z/2026-01-05T10:00:00Z"}) << start;
         EXPECT_EQ(report.skippedEvents(), 1) << start;
+    }
+}
+
+TEST(IcsFiles, AZonedStartInAnEarlyYearIsWrittenOutAsAnInstantThatReadsBack)
+{
+    const std::string ics = calendar("BEGIN:VTIMEZONE\r\nTZID:Berlin\r\nBEGIN:STANDARD\r\n"
+                                     "DTSTART:19701025T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+                                     "END:STANDARD\r\nEND:VTIMEZONE\r\n"
+                                     "BEGIN:VEVENT\r\nUID:early\r\nDTSTART;TZID=Berlin:02260105T023000\r\n"
+                                     "DURATION:PT2H\r\nEND:VEVENT\r\n");
+    const auto events = server::parseIcs(ics, 0, jan2027);
+    ASSERT_EQ(events.size(), 1U);
+    for (const std::string &at : {events.front().startsAt, events.front().endsAt}) {
+        EXPECT_EQ(at.rfind("0226-01-05T", 0), 0U) << at;
+        EXPECT_TRUE(server::parseIsoInstant(at).has_value()) << at;
     }
 }
 

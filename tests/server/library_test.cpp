@@ -37,6 +37,17 @@ TEST(ParseIsoInstant, ReadsZonesOffsetsAndFractionsAndRefusesTheRest)
     }
 }
 
+TEST(IsoUtc, WritesEveryYearWithFourDigitsSoThatItReadsBack)
+{
+    // A calendar file may hold any year from 1 on; an early one once came out as "226-01-05…".
+    for (const char *text : {"0001-01-01T00:00:00Z", "0226-01-05T01:30:00Z", "0999-12-31T23:59:59Z",
+                             "1970-01-01T00:00:00Z", "2026-03-29T01:00:00Z", "9999-12-31T23:59:59Z"}) {
+        const auto epoch = parseIsoInstant(text);
+        ASSERT_TRUE(epoch.has_value()) << text;
+        EXPECT_EQ(isoUtc(*epoch), text);
+    }
+}
+
 TEST(NormalizeTime, AcceptsHoursAndMinutesWithOrWithoutSeconds)
 {
     const std::pair<const char *, std::optional<std::string>> cases[] = {
