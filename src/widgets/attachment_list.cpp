@@ -166,6 +166,7 @@ QWidget* attachmentRow(const Attachment& attachment, bool readOnly, bool busy, s
     row->addWidget(save);
     if (!readOnly) {
         auto* remove = new IconButton(QStringLiteral("close"), QStringLiteral("Remove"), 34);
+        remove->setObjectName(QStringLiteral("removeAttachment"));
         remove->setEnabled(!busy);
         QObject::connect(remove, &IconButton::clicked, box, std::move(onRemove));
         row->addWidget(remove);
@@ -308,8 +309,13 @@ void AttachmentList::refreshState()
     const bool offline = m_app.todos && m_app.todos->offline();
     m_add->setEnabled(!m_busy && !offline);
     m_add->setToolTip(offline ? offlineChangesText : QString());
-    for (IconButton* button : findChildren<IconButton*>())
-        button->setEnabled(!m_busy);
+    // Saving a copy needs only the file's address; removing one is a change.
+    for (IconButton* button : findChildren<IconButton*>()) {
+        const bool removes = button->objectName() == QLatin1String("removeAttachment");
+        button->setEnabled(!m_busy && !(removes && offline));
+        if (removes)
+            button->setToolTip(offline ? offlineChangesText : QStringLiteral("Remove"));
+    }
 
     m_progressRow->setVisible(m_busy && m_progress.has_value());
     if (m_progress) {

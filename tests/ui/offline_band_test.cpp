@@ -11,6 +11,7 @@
 #include "theme/tones.h"
 #include "ui/avatar.h"
 #include "ui/button.h"
+#include "ui/icon_button.h"
 #include "ui/menu.h"
 #include "ui/toast.h"
 #include "widgets/invitation_card.h"
@@ -483,6 +484,48 @@ TEST(OfflineDetail, TheDetailsActionsAreGreyedOutAndSayWhy)
     session.reload();
     for (Button* button : actions())
         EXPECT_TRUE(button->isEnabled());
+}
+
+// The demo tasks with one file on the quarterly report.
+QByteArray withAFile(QByteArray tasks)
+{
+    return tasks.replace(R"({"id":101,)", R"({"id":101,"attachments":[{"id":7,"name":"numbers.pdf","size_bytes":1200,)"
+                                          R"("size_label":"1.2 KB","url":"/media/7/numbers.pdf"}],)");
+}
+
+TEST_P(OfflineList, RemovingAFileIsGreyedOutAndSaysWhyWhileSavingACopyStaysOn)
+{
+    session->serveTasks(withAFile(FixtureSession::demoTasks(test::kListNow)));
+    session->signIn();
+    showScreen();
+    session->app().showTask(screen, stored(101));
+    const auto button = [this](const QString& name) -> IconButton* {
+        for (TaskDetail* detail : window->findChildren<TaskDetail*>()) {
+            for (IconButton* found : detail->findChildren<IconButton*>()) {
+                if (found->accessibleName() == name)
+                    return found;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(button(QStringLiteral("Remove")), nullptr);
+    ASSERT_NE(button(QStringLiteral("Save a copy")), nullptr);
+    EXPECT_TRUE(button(QStringLiteral("Remove"))->isEnabled());
+
+    serviceDown();
+    poll();
+    poll();
+    ASSERT_TRUE(session->todos.offline());
+    EXPECT_FALSE(button(QStringLiteral("Remove"))->isEnabled());
+    EXPECT_EQ(button(QStringLiteral("Remove"))->toolTip(), offlineChangesText);
+    EXPECT_TRUE(button(QStringLiteral("Save a copy"))->isEnabled());
+
+    serviceBack();
+    session->serveTasks(withAFile(FixtureSession::demoTasks(test::kListNow)));
+    poll();
+    ASSERT_NE(button(QStringLiteral("Remove")), nullptr);
+    EXPECT_TRUE(button(QStringLiteral("Remove"))->isEnabled());
+    EXPECT_EQ(button(QStringLiteral("Remove"))->toolTip(), QStringLiteral("Remove"));
 }
 
 TEST_P(OfflineList, AttachingAndAnsweringInvitationsAreGreyedOutAndSayWhy)
