@@ -147,7 +147,7 @@ int runAgent()
         if (running || networkKnownDown())
             return;
         running = true;
-        QCoro::connect(callbackDispatcher(), qApp, [&running](bool) { running = false; });
+        QCoro::connect(callbackDispatcher(), QCoreApplication::instance(), [&running](bool) { running = false; });
     };
     // Reminders fire from the shared store at their moment, independent of the refresh period.
     ReminderAgent reminders(StoreNotificationScheduler::shared(), SqliteSharedStore::defaultPath());
@@ -159,27 +159,27 @@ int runAgent()
     reminders.onMarkDone = [&running](std::int64_t task) {
         // Done exactly like the widget's toggle link, then the widget and the notices are redone.
         const QUrl link(QStringLiteral("orvel://toggle?id=%1").arg(task));
-        QCoro::connect(widgetInteractionCallback(link), qApp, [&running] {
+        QCoro::connect(widgetInteractionCallback(link), QCoreApplication::instance(), [&running] {
             if (running)
                 return;
             running = true;
-            QCoro::connect(callbackDispatcher(), qApp, [&running](bool) { running = false; });
+            QCoro::connect(callbackDispatcher(), QCoreApplication::instance(), [&running](bool) { running = false; });
         });
     };
     reminders.start();
 
     // The agent belongs to the desktop session: it ends with it, and the lock goes with it.
     SessionEnd session;
-    QObject::connect(&session, &SessionEnd::ended, qApp, [](const QString& why) {
+    QObject::connect(&session, &SessionEnd::ended, QCoreApplication::instance(), [](const QString& why) {
         qDebug().noquote() << QStringLiteral("orvel agent stopping: ") + why;
         QCoreApplication::quit();
     });
 
     QTimer period;
     period.setInterval(agentPeriod);
-    QObject::connect(&period, &QTimer::timeout, qApp, fire);
+    QObject::connect(&period, &QTimer::timeout, QCoreApplication::instance(), fire);
     period.start();
-    QTimer::singleShot(0, qApp, fire);
+    QTimer::singleShot(0, QCoreApplication::instance(), fire);
     return QCoreApplication::exec();
 }
 
