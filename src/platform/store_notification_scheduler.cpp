@@ -46,6 +46,21 @@ PendingNotice rowToPending(const SqliteConnection::Query& query)
     return pending;
 }
 
+// Runs work in one write transaction, so that rows read and then deleted are the same rows
+// whatever another process writes meanwhile.
+template <typename Work>
+void inWriteTransaction(SqliteConnection& connection, Work&& work)
+{
+    connection.exec("BEGIN IMMEDIATE");
+    try {
+        work();
+        connection.exec("COMMIT");
+    } catch (...) {
+        connection.exec("ROLLBACK");
+        throw;
+    }
+}
+
 } // namespace
 
 StoreNotificationScheduler::StoreNotificationScheduler(QString path, QDBusConnection /*bus*/)
@@ -164,8 +179,7 @@ QList<std::int64_t> StoreNotificationScheduler::takeWithdrawn()
     QList<std::int64_t> ids;
     try {
         SqliteConnection& connection = db();
-        connection.exec("BEGIN IMMEDIATE");
-        try {
+        inWriteTransaction(connection, [&] {
             {
                 auto select = connection.prepare("SELECT id FROM withdrawn_notices ORDER BY id");
                 while (select.next()) {
@@ -173,11 +187,7 @@ QList<std::int64_t> StoreNotificationScheduler::takeWithdrawn()
                 }
             }
             connection.exec("DELETE FROM withdrawn_notices");
-            connection.exec("COMMIT");
-        } catch (...) {
-            connection.exec("ROLLBACK");
-            throw;
-        }
+        });
     } catch (const StoreError& error) {
         throw NotificationError(error.message());
     }
@@ -202,8 +212,7 @@ QCoro::Task<QList<PendingNotice>> StoreNotificationScheduler::takeDue(QDateTime 
     QList<PendingNotice> due;
     try {
         SqliteConnection& connection = db();
-        connection.exec("BEGIN IMMEDIATE");
-        try {
+        inWriteTransaction(connection, [&] {
             {
                 auto select = connection.prepare("SELECT id, at_ms, title, body, deadline_ms, duration_ms "
                                                  "FROM scheduled_notices WHERE at_ms <= ?1 ORDER BY at_ms, id");
@@ -213,11 +222,7 @@ QCoro::Task<QList<PendingNotice>> StoreNotificationScheduler::takeDue(QDateTime 
                 }
             }
             connection.prepare("DELETE FROM scheduled_notices WHERE at_ms <= ?1").bind(1, now.toMSecsSinceEpoch()).run();
-            connection.exec("COMMIT");
-        } catch (...) {
-            connection.exec("ROLLBACK");
-            throw;
-        }
+        });
     } catch (const StoreError& error) {
         throw NotificationError(error.message());
     }
