@@ -10,6 +10,9 @@
 #include "ui/button.h"
 #include "ui/toast.h"
 #include "widgets/todo_list_view.h"
+#include "widgets/week_grid.h"
+#include "widgets/week_view.h"
+#include "widgets/wide_planner.h"
 
 #include <QMainWindow>
 #include <QTest>
@@ -132,6 +135,16 @@ protected:
     {
         Toast* shown = toast();
         return shown ? shown->findChild<Button*>() : nullptr;
+    }
+
+    // The planner's grid, wide or narrow; nullptr while the list shows.
+    [[nodiscard]] WeekGrid* plannerGrid() const
+    {
+        if (auto* planner = qobject_cast<WidePlanner*>(screen->body()))
+            return planner->grid();
+        if (auto* week = qobject_cast<WeekView*>(screen->body()))
+            return week->grid();
+        return nullptr;
     }
 
     // Makes the row of id current and presses Delete on the list.

@@ -100,12 +100,7 @@ TEST_P(ListScreenKeys, SearchMarksTheFoundWordInTheRowAndClosingClearsTheMark)
 TEST_P(ListScreenKeys, SearchOverThePlannerFadesWhatDoesNotMatchAndEscEndsIt)
 {
     screen->setViewOverride(ViewChoice::week);
-    QWidget* page = screen->body();
-    WeekGrid* grid = nullptr;
-    if (auto* planner = qobject_cast<WidePlanner*>(page))
-        grid = planner->grid();
-    else if (auto* week = qobject_cast<WeekView*>(page))
-        grid = week->grid();
+    WeekGrid* grid = plannerGrid();
     ASSERT_NE(grid, nullptr);
     grid->setFocus();
 
@@ -133,12 +128,7 @@ TEST_P(ListScreenKeys, SearchOverThePlannerFadesWhatDoesNotMatchAndEscEndsIt)
 TEST_P(ListScreenKeys, ThePlannerFadeFollowsTheQueryAfterTheTasksChange)
 {
     screen->setViewOverride(ViewChoice::week);
-    QWidget* page = screen->body();
-    WeekGrid* grid = nullptr;
-    if (auto* planner = qobject_cast<WidePlanner*>(page))
-        grid = planner->grid();
-    else if (auto* week = qobject_cast<WeekView*>(page))
-        grid = week->grid();
+    WeekGrid* grid = plannerGrid();
     ASSERT_NE(grid, nullptr);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);

@@ -306,11 +306,7 @@ TEST_P(OfflineList, ThePlannerNeitherMovesNorStretchesBlocksWhileOffline)
     showScreen();
     screen->setViewOverride(ViewChoice::week);
     settle();
-    WeekGrid* grid = nullptr;
-    if (auto* planner = qobject_cast<WidePlanner*>(screen->body()))
-        grid = planner->grid();
-    else if (auto* week = qobject_cast<WeekView*>(screen->body()))
-        grid = week->grid();
+    WeekGrid* grid = plannerGrid();
     ASSERT_NE(grid, nullptr);
     // The first block of a task the user may change.
     std::optional<std::pair<int, int>> found;

@@ -52,6 +52,26 @@ protected:
     [[nodiscard]] Button* undoButton() const { return toastButton(); }
 
     UndoQueue& queue() { return UndoQueue::of(session->todos); }
+
+    // Presses the detail's "Delete" and confirms it in the dialog.
+    void deleteFromDetail(QWidget* detail)
+    {
+        Button* remove = nullptr;
+        for (Button* button : detail->findChildren<Button*>()) {
+            if (button->text() == QStringLiteral("Delete"))
+                remove = button;
+        }
+        ASSERT_NE(remove, nullptr);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        auto* dialog = window->findChild<Dialog*>();
+        ASSERT_NE(dialog, nullptr);
+        for (Button* button : dialog->findChildren<Button*>()) {
+            if (button->text() == QStringLiteral("Delete")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+        }
+    }
 };
 
 TEST_P(UndoOnTheList, DeleteShowsTheToastAndUndoBringsTheRowBackWithoutARequest)
@@ -155,21 +175,7 @@ TEST_P(UndoOnTheList, DeletingFromTheDetailClosesItAndOffersUndo)
     settle();
     auto* detail = window->findChild<TaskDetail*>();
     ASSERT_NE(detail, nullptr);
-    Button* remove = nullptr;
-    for (Button* button : detail->findChildren<Button*>()) {
-        if (button->text() == QStringLiteral("Delete"))
-            remove = button;
-    }
-    ASSERT_NE(remove, nullptr);
-    QTest::mouseClick(remove, Qt::LeftButton);
-    auto* dialog = window->findChild<Dialog*>();
-    ASSERT_NE(dialog, nullptr);
-    for (Button* button : dialog->findChildren<Button*>()) {
-        if (button->text() == QStringLiteral("Delete")) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            break;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(deleteFromDetail(detail));
     settle();
     EXPECT_FALSE(rows().contains(102));
     ASSERT_NE(toast(), nullptr);
@@ -210,21 +216,7 @@ TEST_P(UndoOnTheList, UndoOfADeleteFromTheDockedDetailDocksItAgain)
     screen->selectTask(102);
     settle();
     ASSERT_NE(screen->dockedDetail(), nullptr);
-    Button* remove = nullptr;
-    for (Button* button : screen->dockedDetail()->findChildren<Button*>()) {
-        if (button->text() == QStringLiteral("Delete"))
-            remove = button;
-    }
-    ASSERT_NE(remove, nullptr);
-    QTest::mouseClick(remove, Qt::LeftButton);
-    auto* dialog = window->findChild<Dialog*>();
-    ASSERT_NE(dialog, nullptr);
-    for (Button* button : dialog->findChildren<Button*>()) {
-        if (button->text() == QStringLiteral("Delete")) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            break;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(deleteFromDetail(screen->dockedDetail()));
     settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->dockedDetail() == nullptr; }, 2000));
 
