@@ -12,10 +12,7 @@ cmake --build --preset "$preset"
 ctest --preset "$preset"
 
 if [ "${ORVEL_SANITIZE_RUN:-1}" != 0 ] && [ "$preset" != sanitize ]; then
-  # The programs cleared under the sanitizers so far; `ctest --preset sanitize` runs them all.
-  sanitized=(test_unit_models test_unit_schedule test_server test_unit_platform test_unit_services
-             test_unit_providers test_service test_unit_cli)
   cmake --preset sanitize >/dev/null
-  cmake --build --preset sanitize --target "${sanitized[@]}"
-  ctest --preset sanitize -R "^($(IFS='|'; echo "${sanitized[*]}"))\$"
+  cmake --build --preset sanitize
+  ctest --preset sanitize
 fi
