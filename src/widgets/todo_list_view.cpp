@@ -410,14 +410,14 @@ void TodoListView::resizeEvent(QResizeEvent* event)
     // The first row in view stays in view across the new layout.
     const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 1));
     const Todo* topTodo = m_model->todoAt(top);
-    const std::optional<std::int64_t> topId = topTodo ? std::optional(topTodo->id) : std::nullopt;
+    const std::int64_t topId = topTodo ? topTodo->id : 0;
     const int topOffset = top.isValid() ? visualRect(top).top() : 0;
 
     QListView::resizeEvent(event);
     syncHeaderHeight();
     relayout();
-    if (topId) {
-        const QModelIndex again = m_model->indexOfTask(*topId);
+    if (topTodo) {
+        const QModelIndex again = m_model->indexOfTask(topId);
         if (again.isValid())
             verticalScrollBar()->setValue(verticalScrollBar()->value() + visualRect(again).top() - topOffset);
     }

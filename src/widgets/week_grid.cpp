@@ -316,8 +316,7 @@ protected:
         const double w = g.columnWidth();
         const QList<Block>& blocks = g.blocks();
         const std::optional<std::int64_t> dragged = g.draggedTask();
-        const std::optional<std::int64_t> pendingId =
-            g.m_pending ? std::optional<std::int64_t>(g.m_pending->id) : std::nullopt;
+        const Pending* pending = g.m_pending ? &*g.m_pending : nullptr;
         for (int i = 0; i < g.m_plan.days.size(); ++i) {
             const double left = g.columnLeft(i);
             const QRectF column(left, exposed.top(), w, exposed.height());
@@ -331,7 +330,7 @@ protected:
             if (!r.intersects(exposed))
                 continue;
             const PlacedTask& item = g.m_plan.days[block.day].timed[block.index];
-            if (item.todo && (item.todo->id == dragged || item.todo->id == pendingId))
+            if (item.todo && (item.todo->id == dragged || (pending && item.todo->id == pending->id)))
                 continue;
             BlockLook look;
             look.runsNow = block.runsNow;
