@@ -87,7 +87,9 @@ function(_orvel_link_closure target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Gives a target the precompiled headers its links allow. One-file programs gain nothing.
+# Gives a target the precompiled headers its links allow. Building the header costs about as much
+# as four of our compiles and saves a quarter to a third of each, so a target needs a dozen files
+# before it gains.
 function(orvel_pch target)
   if(NOT ORVEL_PCH OR ORVEL_FUZZ)
     return()
@@ -99,7 +101,7 @@ function(orvel_pch target)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources count)
-  if(count LESS 3)
+  if(count LESS 12)
     return()
   endif()
   _orvel_link_closure(${target} links)
