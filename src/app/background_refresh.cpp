@@ -142,12 +142,14 @@ int runAgent()
         return 0;
     }
 
+    // The agent runs a core application, not a widget one: qApp would be a wrong downcast here.
+    QCoreApplication* const app = QCoreApplication::instance();
     bool running = false;
-    auto fire = [&running] {
+    auto fire = [&running, app] {
         if (running || networkKnownDown())
             return;
         running = true;
-        QCoro::connect(callbackDispatcher(), QCoreApplication::instance(), [&running](bool) { running = false; });
+        QCoro::connect(callbackDispatcher(), app, [&running](bool) { running = false; });
     };
     // Reminders fire from the shared store at their moment, independent of the refresh period.
     ReminderAgent reminders(StoreNotificationScheduler::shared(), SqliteSharedStore::defaultPath());
@@ -156,30 +158,30 @@ int runAgent()
     reminders.onOpen = [](std::optional<std::int64_t> task) {
         startAppOn(QCoreApplication::applicationFilePath(), task);
     };
-    reminders.onMarkDone = [&running](std::int64_t task) {
+    reminders.onMarkDone = [&running, app](std::int64_t task) {
         // Done exactly like the widget's toggle link, then the widget and the notices are redone.
         const QUrl link(QStringLiteral("orvel://toggle?id=%1").arg(task));
-        QCoro::connect(widgetInteractionCallback(link), QCoreApplication::instance(), [&running] {
+        QCoro::connect(widgetInteractionCallback(link), app, [&running, app] {
             if (running)
                 return;
             running = true;
-            QCoro::connect(callbackDispatcher(), QCoreApplication::instance(), [&running](bool) { running = false; });
+            QCoro::connect(callbackDispatcher(), app, [&running](bool) { running = false; });
         });
     };
     reminders.start();
 
     // The agent belongs to the desktop session: it ends with it, and the lock goes with it.
     SessionEnd session;
-    QObject::connect(&session, &SessionEnd::ended, QCoreApplication::instance(), [](const QString& why) {
+    QObject::connect(&session, &SessionEnd::ended, app, [](const QString& why) {
         qDebug().noquote() << QStringLiteral("orvel agent stopping: ") + why;
         QCoreApplication::quit();
     });
 
     QTimer period;
     period.setInterval(agentPeriod);
-    QObject::connect(&period, &QTimer::timeout, QCoreApplication::instance(), fire);
+    QObject::connect(&period, &QTimer::timeout, app, fire);
     period.start();
-    QTimer::singleShot(0, QCoreApplication::instance(), fire);
+    QTimer::singleShot(0, app, fire);
     return QCoreApplication::exec();
 }
 
