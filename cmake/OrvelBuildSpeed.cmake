@@ -17,6 +17,13 @@ if(ORVEL_LINKER STREQUAL "auto")
 else()
   set(orvel_linker "${ORVEL_LINKER}")
 endif()
+# A compiler cache, when installed: rebuilds after switching branches or in a second work tree
+# then cost little. Objects built against a precompiled header are compiled, not cached.
+find_program(ORVEL_CCACHE ccache)
+if(ORVEL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${ORVEL_CCACHE}")
+endif()
+
 if(orvel_linker AND NOT ORVEL_FUZZ)
   add_link_options("-fuse-ld=${orvel_linker}")
 endif()
