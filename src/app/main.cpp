@@ -19,7 +19,6 @@
 #include <QDebug>
 #include <QKeySequence>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 
 #include <cstdint>
@@ -109,7 +108,7 @@ int main(int argc, char** argv)
         tokens = chooseTokenStore();
     } catch (const TokenFileError& error) {
         std::fprintf(stderr, "orvel: %s\n", qPrintable(error.message()));
-        QMessageBox::critical(nullptr, QStringLiteral("orvel"), error.message());
+        showStartupError(error.message());
         return 1;
     }
 

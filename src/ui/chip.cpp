@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "ui/chip.h"
 
+#include "theme/plain_text.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
 #include "theme/typography.h"
@@ -92,7 +93,7 @@ void Chip::paintEvent(QPaintEvent*)
     painter.setFont(chipFont());
     painter.setPen(colour);
     painter.drawText(QRectF(x, box.top(), width() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     m_text);
+                     withoutBidiControls(m_text));
 }
 
 ChoiceChip::ChoiceChip(const QString& text, QWidget* parent) : Pressable(parent)

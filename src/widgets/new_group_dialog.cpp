@@ -4,6 +4,7 @@
 
 #include "providers/todo_provider.h"
 #include "services/error_text.h"
+#include "theme/plain_text.h"
 #include "theme/field_label.h"
 #include "theme/palette_context.h"
 #include "ui/dialog.h"
@@ -143,7 +144,7 @@ Dialog* showNewGroupDialog(QWidget* context, TodoProvider& todos)
         parents->view()->setTextElideMode(Qt::ElideRight);
         parents->addItem(QStringLiteral("No parent (top level)"));
         for (const Category& group : groups)
-            parents->addItem(group.pathLabel(), QVariant::fromValue(static_cast<qlonglong>(group.id)));
+            parents->addItem(withoutBidiControls(group.pathLabel()), QVariant::fromValue(static_cast<qlonglong>(group.id)));
         caption->setBuddy(parents);
         column->addWidget(parents);
     }

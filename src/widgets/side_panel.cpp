@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "widgets/side_panel.h"
 
+#include "theme/plain_text.h"
 #include "theme/brand_mark.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
@@ -95,7 +96,7 @@ protected:
         painter.setFont(labelFont);
         painter.setPen(m_selected ? tones.darkInk : p.text);
         painter.drawText(QRect(x, 0, std::max(0, right - x), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, std::max(0, right - x)));
+                         QFontMetrics(labelFont).elidedText(withoutBidiControls(text()), Qt::ElideRight, std::max(0, right - x)));
     }
 
 private:
