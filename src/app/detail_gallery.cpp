@@ -80,7 +80,7 @@ public:
 
     [[nodiscard]] AttachmentAdapters files()
     {
-        return AttachmentAdapters{&picker, &documents, [](const QString&) {}};
+        return AttachmentAdapters{&picker, &documents, [](const QString&) {}, {}};
     }
 
     FixtureSession session;
