@@ -181,6 +181,16 @@ void addDetailPages(Gallery& gallery)
             settle([detail] { return detail->attachments()->info().has_value(); });
         });
     });
+    gallery.addPage(QStringLiteral("detail-files-remove-question"), [](GalleryStage& stage) {
+        return dockedPage(stage, 201, [](TaskDetail* detail, DetailFixture*) {
+            for (IconButton* button : detail->attachments()->findChildren<IconButton*>()) {
+                if (button->objectName() == QLatin1String("removeAttachment")) {
+                    button->click();
+                    break;
+                }
+            }
+        });
+    });
     gallery.addPage(QStringLiteral("detail-files-error"), [](GalleryStage& stage) {
         return dockedPage(stage, 201, [](TaskDetail* detail, DetailFixture* fixture) {
             fixture->picker.enqueue(PickedFile{QStringLiteral("site-survey.mov"), QByteArray(64, 'x')});
