@@ -193,7 +193,7 @@ void DesktopWidgetView::paintEvent(QPaintEvent*)
         p.setPen(colours.muted);
         const QFontMetrics smallMetrics(small);
         p.drawText(textRect.adjusted(0, textRect.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   smallMetrics.elidedText(item.subtitle, Qt::ElideRight, textRect.width()));
+                   smallMetrics.elidedText(withoutBidiControls(item.subtitle), Qt::ElideRight, textRect.width()));
     }
 }
 
