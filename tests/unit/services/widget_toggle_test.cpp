@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "platform/memory_secure_store.h"
 #include "platform/memory_shared_store.h"
+#include "platform/sqlite_shared_store.h"
 #include "services/settings_service.h"
 #include "services/widget_service.h"
 #include "support/await_task.h"
@@ -9,6 +10,8 @@
 #include "support/qt_printers.h"
 #include "support/scripted_peer.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -148,4 +151,20 @@ TEST(WidgetToggle, WithNoSessionKeptEveryLinkIsRefused)
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Widget toggle refused: the link did not come from the widget")});
     EXPECT_TRUE(f.peer.requests().isEmpty());
     EXPECT_TRUE(f.store.values().isEmpty());
+}
+
+TEST(WidgetToggle, TheTokenIsKeptInAStoreOnlyItsOwnerReads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.sqlite3"));
+    SqliteSharedStore store(path);
+    SettingsService settings{store};
+    WidgetService widget{store, settings};
+    const QString token = widget.startLinkSession();
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_EQ(store.readText(QString::fromLatin1(WidgetService::linkTokenKey)), token);
+    EXPECT_TRUE(widget.isLinkToken(token));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions());
 }
