@@ -3,9 +3,9 @@
 #include "screens/todo_editor_parts.h"
 
 #include "screens/todo_editor_values.h"
-#include "theme/plain_text.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
 #include "ui/icon_button.h"

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "ui/chip.h"
 
-#include "theme/plain_text.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/typography.h"
 
 #include <QFontMetrics>

@@ -3,8 +3,8 @@
 #include "widget_app/desktop_widget.h"
 
 #include "platform/shared_store.h"
-#include "theme/plain_text.h"
 #include "theme/app_palette.h"
+#include "theme/plain_text.h"
 #include "widgets/todo_tile.h"
 
 #include <QKeyEvent>

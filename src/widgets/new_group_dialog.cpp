@@ -4,9 +4,9 @@
 
 #include "providers/todo_provider.h"
 #include "services/error_text.h"
-#include "theme/plain_text.h"
 #include "theme/field_label.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "ui/dialog.h"
 #include "ui/pressable.h"
 #include "ui/text_field.h"

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "widgets/side_panel.h"
 
-#include "theme/plain_text.h"
 #include "theme/brand_mark.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/text_label.h"
 #include "theme/tones.h"
 #include "theme/typography.h"

@@ -3,8 +3,8 @@
 #include "widgets/timeline_paint.h"
 
 #include "models/schedule/task_window.h"
-#include "theme/plain_text.h"
 #include "theme/icons.h"
+#include "theme/plain_text.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
 #include "widgets/timeline_math.h"

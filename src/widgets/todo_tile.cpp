@@ -6,9 +6,9 @@
 #include "models/schedule/duration.h"
 #include "models/schedule/task_window.h"
 #include "platform/date_format.h"
-#include "theme/plain_text.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
 

@@ -4,9 +4,9 @@
 
 #include "providers/auth_provider.h"
 #include "providers/todo_provider.h"
-#include "theme/plain_text.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/text_label.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
