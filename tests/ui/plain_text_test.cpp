@@ -108,10 +108,20 @@ TEST_F(PlainTextTest, EveryPlaceShowingAnotherPersonsTextShowsItsCharacters)
         {"toast",
          [](QWidget* host, const QString& text) -> QWidget* { return Toast::show(host, text); }},
     };
-    const QString texts[] = {QStringLiteral("<b>x</b>"), QStringLiteral("<img src=\"/dev/zero\">"),
-                             QStringLiteral("<h1>SESSION EXPIRED</h1><a href=\"https://evil.example\">log in</a>")};
+    struct Text {
+        QString text;
+        QString shown;
+    };
+    const Text texts[] = {
+        {QStringLiteral("<b>x</b>"), QStringLiteral("<b>x</b>")},
+        {QStringLiteral("<img src=\"/dev/zero\">"), QStringLiteral("<img src=\"/dev/zero\">")},
+        {QStringLiteral("<h1>SESSION EXPIRED</h1><a href=\"https://evil.example\">log in</a>"),
+         QStringLiteral("<h1>SESSION EXPIRED</h1><a href=\"https://evil.example\">log in</a>")},
+        // A right-to-left override is shown, not obeyed.
+        {QStringLiteral("invoice\u202Etxt.exe"), QStringLiteral("invoice\uFFFDtxt.exe")},
+    };
     for (const Place& place : places) {
-        for (const QString& text : texts) {
+        for (const auto& [text, expected] : texts) {
             QWidget* root = place.show(central, text);
             ASSERT_NE(root, nullptr) << place.name;
             root->show();
@@ -121,9 +131,10 @@ TEST_F(PlainTextTest, EveryPlaceShowingAnotherPersonsTextShowsItsCharacters)
             for (const Shown& label : labels) {
                 // No label guesses: markup is only ever read where it was asked for.
                 EXPECT_NE(label.format, Qt::AutoText) << place.name << ": " << label.text.toStdString();
-                showsIt = showsIt || label.text.contains(text);
+                EXPECT_FALSE(label.text.contains(QChar(0x202E))) << place.name;
+                showsIt = showsIt || label.text.contains(expected);
             }
-            EXPECT_TRUE(showsIt) << place.name << " does not show " << text.toStdString();
+            EXPECT_TRUE(showsIt) << place.name << " does not show " << expected.toStdString();
             delete root;
         }
     }
