@@ -44,7 +44,11 @@ QString safeFileName(const QString& name)
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     QString bare = name.mid(cut + 1);
     for (QChar& c : bare) {
-        if (c.category() == QChar::Other_Control)
+        // Bidirectional controls too: in a file manager "invoice<RLO>txt.exe" reads as
+        // "invoiceexe.txt".
+        const char16_t u = c.unicode();
+        const bool bidi = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (c.category() == QChar::Other_Control || bidi)
             c = QLatin1Char('_');
     }
     qsizetype dots = 0;

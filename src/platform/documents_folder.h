@@ -8,9 +8,9 @@
 namespace orvel {
 
 // The name a copy of an attachment is saved under: the part of name after its last slash or
-// backslash, with control characters replaced by "_" and leading dots dropped (a copy never
-// turns up as a hidden file such as ".bashrc"), cut to what a file system takes (255 bytes,
-// the extension kept). A name left empty or blank becomes "file".
+// backslash, with control and bidirectional control characters replaced by "_" and leading
+// dots dropped (a copy never turns up as a hidden file such as ".bashrc"), cut to what a file
+// system takes (255 bytes, the extension kept). A name left empty or blank becomes "file".
 [[nodiscard]] QString safeFileName(const QString& name);
 
 // The n-th choice of name for a copy of a file called safeName: the name itself for 1, then

@@ -54,6 +54,8 @@ TEST(SafeFileName, KeepsTheBareNameAndMendsWhatNoFileCanBeCalled)
         {QStringLiteral("tab\there"), QStringLiteral("tab_here")},
         {QStringView(u"nul\u0000.txt", 8).toString(), QStringLiteral("nul_.txt")},
         {QStringLiteral("del\u007f.txt"), QStringLiteral("del_.txt")},
+        {QStringLiteral("invoice\u202Etxt.exe"), QStringLiteral("invoice_txt.exe")},
+        {QStringLiteral("\u2066a\u2069.pdf"), QStringLiteral("_a_.pdf")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(safeFileName(c.name), c.expected) << c.name.toStdString();
