@@ -69,7 +69,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/assets/package/copyright" "${doc_out}/chang
 # Installs into a temporary folder and checks the desktop entries and the metainfo there.
 if(ORVEL_BUILD_TESTS AND TARGET orvel AND NOT ORVEL_SANITIZE)
   add_test(NAME install_validate
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DHARDENED=${ORVEL_HARDEN}
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DHARDENED=$<AND:$<BOOL:${ORVEL_HARDEN}>,$<NOT:$<CONFIG:Debug>>>
             -P "${PROJECT_SOURCE_DIR}/cmake/InstallValidate.cmake")
 endif()
 
