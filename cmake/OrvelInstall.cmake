@@ -70,7 +70,8 @@ install(FILES "${PROJECT_SOURCE_DIR}/assets/package/copyright" "${doc_out}/chang
 # Installs into a temporary folder and checks the desktop entries and the metainfo there.
 if(ORVEL_BUILD_TESTS AND TARGET orvel)
   add_test(NAME install_validate
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -P "${PROJECT_SOURCE_DIR}/cmake/InstallValidate.cmake")
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DHARDENED=$<AND:$<BOOL:${ORVEL_HARDEN}>,$<NOT:$<CONFIG:Debug>>>
+            -P "${PROJECT_SOURCE_DIR}/cmake/InstallValidate.cmake")
 endif()
 
 set(CPACK_PACKAGE_NAME orvel)
@@ -99,6 +100,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # survive an upgrade.
 file(WRITE "${CMAKE_BINARY_DIR}/package/conffiles" "/etc/xdg/autostart/orvel-agent.desktop\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_BINARY_DIR}/package/conffiles")
-# The icons and notices need a theme and a notification server only where there is a desktop.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-roboto, fonts-material-design-icons-iconfont")
+# Roboto and the Material icons are compiled into the programs; on a Wayland session the
+# toolkit needs its Wayland platform plugin, which the X11 one does not bring.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)
