@@ -99,7 +99,10 @@ ServerProcess::~ServerProcess()
 void ServerProcess::start()
 {
     std::vector<std::string> args = {binary(), "--db", dbPath().string(), "--data-dir", dataDir().string(),
-                                     "--listen", "127.0.0.1:0"};
+                                     "--listen", "127.0.0.1:0",
+                                     // Every test account signs up from loopback; tests of the
+                                     // sign-up limit pass a lower one, which comes later and wins.
+                                     "--signups-per-hour", "1000000"};
     args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
 
     int pipeFds[2];

@@ -21,6 +21,8 @@ public:
 
     [[nodiscard]] bool blocked(const std::string &key, Clock::time_point now);
     void recordFailure(const std::string &key, Clock::time_point now);
+    // Counts an event unless the key is at its limit; checked and counted under one lock.
+    [[nodiscard]] bool tryRecord(const std::string &key, Clock::time_point now);
 
 private:
     void prune(std::deque<Clock::time_point> &times, Clock::time_point now) const;
