@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "server_test_support.h"
 
+#include <httplib.h>
+
 namespace orvel::servertest {
 namespace {
 
@@ -438,6 +440,78 @@ TEST(PublicLinks, ATaskLinkShowsThatTaskOnly)
     EXPECT_EQ(page.body.find("Not me"), std::string::npos);
     EXPECT_EQ(owner.api().get("/api/public-links/?todo=" + std::to_string(task)).array().size(), 1U);
     EXPECT_EQ(owner.api().get("/api/public-links/").status, 400);
+}
+
+TEST(PublicLinks, HeadIsNoViewAHiddenFinishedTaskStaysHiddenAndANamelessOwnerIsSomeone)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "nameless");
+    const auto task = makeTask(owner.api(), "Finished alone");
+    ASSERT_EQ(owner.api().patch("/api/todos/" + std::to_string(task) + "/", object{{"completed", true}}).status, 200);
+    auto made = owner.api().post("/api/public-links/", object{{"todo", task}});
+    ASSERT_EQ(made.status, 201);
+    const auto linkId = idOf(made);
+    const std::string url = text(made.object(), "url");
+    TestClient anonymous(server.host(), server.port());
+
+    auto page = anonymous.getUrl(url);
+    EXPECT_NE(page.body.find("Finished alone"), std::string::npos);
+    EXPECT_NE(page.body.find("Someone"), std::string::npos);
+    EXPECT_EQ(page.body.find(owner.account.username), std::string::npos);
+    EXPECT_EQ(page.body.find(owner.account.email), std::string::npos);
+
+    httplib::Client raw(server.host(), server.port());
+    auto head = raw.Head(url.substr(server.baseUrl().size()));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    auto links = owner.api().get("/api/public-links/?todo=" + std::to_string(task)).array();
+    ASSERT_EQ(links.size(), 1U);
+    EXPECT_EQ(links[0].as_object().at("view_count"), 1);
+
+    ASSERT_EQ(owner.api().patch("/api/public-links/" + std::to_string(linkId) + "/", object{{"show_completed", false}})
+                  .status,
+              200);
+    auto hidden = anonymous.getUrl(url);
+    EXPECT_EQ(hidden.status, 200);
+    EXPECT_EQ(hidden.body.find("Finished alone"), std::string::npos);
+}
+
+TEST(Sharing, OnlyTheOwnerMovesATaskBetweenGroups)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "mover");
+    auto writer = newPerson(server, "movewriter");
+    const auto hiddenGroup = makeGroup(owner.api(), "Private");
+    const auto sharedGroup = makeGroup(owner.api(), "Seen by others");
+    const auto alone = makeTask(owner.api(), "Shared alone", hiddenGroup);
+    const auto inShared = makeTask(owner.api(), "In the shared group", sharedGroup);
+    share(owner.api(), writer.account.email, "write", "todo", alone);
+    share(owner.api(), writer.account.email, "write", "category", sharedGroup);
+    acceptAll(writer.api());
+
+    struct Case {
+        const char *what;
+        std::int64_t task;
+        value category;
+    };
+    const Case refusals[] = {
+        {"out of a private group into a shared one", alone, sharedGroup},
+        {"out of a group the writer sees", inShared, nullptr},
+    };
+    for (const auto &c : refusals) {
+        auto reply = writer.api().patch("/api/todos/" + std::to_string(c.task) + "/", object{{"category", c.category}});
+        EXPECT_EQ(reply.status, 403) << c.what;
+        EXPECT_FALSE(text(reply.object(), "detail").empty()) << c.what;
+    }
+    auto ownerView = owner.api().get("/api/todos/" + std::to_string(alone) + "/").object();
+    EXPECT_EQ(ownerView.at("category"), hiddenGroup);
+
+    // Edits that leave the group as it is still work.
+    auto kept = writer.api().patch("/api/todos/" + std::to_string(inShared) + "/",
+                                   object{{"title", "Renamed"}, {"category", sharedGroup}});
+    EXPECT_EQ(kept.status, 200) << describe(kept);
+    auto moved = owner.api().patch("/api/todos/" + std::to_string(alone) + "/", object{{"category", sharedGroup}});
+    EXPECT_EQ(moved.status, 200) << describe(moved);
 }
 
 } // namespace
