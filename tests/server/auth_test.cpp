@@ -268,19 +268,19 @@ TEST(LoginLimits, AParallelBurstOnOneAccountGetsNoMoreGuessesThanASlowSeries)
 TEST(LoginLimits, TheDelayGrowsWithEachFailureAndTheRightPasswordStillGetsInAfterIt)
 {
     using namespace std::chrono_literals;
-    ServerProcess server({"--login-delay-ms", "250"});
+    ServerProcess server({"--login-delay-ms", "400"});
     TestClient api(server.host(), server.port());
     auto account = testkit::signUp(api, "patient");
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(loginAs(api, account.username, "wrong " + std::to_string(i)).status, 401) << i;
     }
     EXPECT_EQ(loginAs(api, account.username, "wrong again").status, 429);
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(450ms);
     EXPECT_EQ(loginAs(api, account.username, "wrong once more").status, 401);
     // The next wait is twice as long.
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(450ms);
     EXPECT_EQ(loginAs(api, account.username, account.password).status, 429);
-    std::this_thread::sleep_for(250ms);
+    std::this_thread::sleep_for(400ms);
     EXPECT_EQ(loginAs(api, account.username, account.password).status, 200);
     // A success forgives the account.
     for (int i = 0; i < 5; ++i) {

@@ -10,8 +10,8 @@
 
 namespace orvel::server {
 
-// Counts failed logins per key (an account name or a client address) over a sliding minute.
-// A key with `limit` failures in the last minute is refused until the oldest one ages out.
+// Counts events per key (failed logins or sign-ups of a client address) over a sliding window.
+// A key with `limit` events in the window is refused until the oldest one ages out.
 class LoginLimiter
 {
 public:
