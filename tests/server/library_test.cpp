@@ -124,6 +124,13 @@ TEST(CommandLine, ReadsTheServeOptions)
 
     auto chosen = parseCommandLine({"--db", "x", "--demo-password", "given"}, std::string("from-env"));
     EXPECT_EQ(chosen.serve.demoPassword, "given");
+
+    auto limits = parseCommandLine({"--db", "x", "--login-delay-ms", "250", "--signups-per-hour", "3"}, std::nullopt);
+    EXPECT_EQ(limits.serve.settings.logins.baseDelay, std::chrono::milliseconds(250));
+    EXPECT_EQ(limits.serve.settings.signupsPerHour, 3);
+    auto defaults = parseCommandLine({"--db", "x"}, std::nullopt);
+    EXPECT_EQ(defaults.serve.settings.logins.baseDelay, std::chrono::milliseconds(1000));
+    EXPECT_EQ(defaults.serve.settings.signupsPerHour, 20);
 }
 
 TEST(CommandLine, RefusesMissingAndMalformedValues)
@@ -137,6 +144,8 @@ TEST(CommandLine, RefusesMissingAndMalformedValues)
         {"--db", "x", "--access-ttl"},
         {"--db", "x", "--public-url", "ftp://host"},
         {"--db", "x", "--frobnicate"},
+        {"--db", "x", "--login-delay-ms", "0"},
+        {"--db", "x", "--signups-per-hour", "none"},
         {"import-ics", "--db", "x", "--user", "a@example.com", "file.ics"},
         {"import-ics", "--db", "x", "--user", "a@example.com", "--feed", "F", "--colour", "red", "file.ics"},
     };
