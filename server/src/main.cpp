@@ -90,7 +90,12 @@ int serve(const ServeOptions &options)
         }
     }
     if (app.bind() < 0) {
-        std::fprintf(stderr, "orvel-server: cannot listen on %s:%d\n", options.host.c_str(), options.port);
+        const int err = app.bindError();
+        const std::string why = err == EADDRINUSE ? "address already in use"
+                                : err != 0        ? std::strerror(err)
+                                                  : "the address cannot be used";
+        std::fprintf(stderr, "orvel-server: cannot listen on %s:%d: %s\n", options.host.c_str(), options.port,
+                     why.c_str());
         return 1;
     }
     std::printf("orvel-server: listening on %s\n", app.baseUrl().c_str());

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
+#include <QSignalSpy>
+
 #include <QNetworkAccessManager>
 
 #include <functional>
@@ -241,16 +245,67 @@ TEST_F(EndpointTest, SignInWithoutBothTokensStoresNothing)
     EXPECT_FALSE(store.contains(kRefreshTokenKey));
 }
 
-TEST_F(EndpointTest, LogoutForgetsTheTokensWithoutARequest)
+TEST_F(EndpointTest, LogoutAsksTheServiceToEndTheSessionAndForgetsTheTokensWhateverItAnswers)
 {
+    struct Case {
+        const char* what;
+        CannedResponse answer;
+    };
+    const Case cases[] = {
+        {"ended", CannedResponse::empty(204)},
+        {"a service without the route", CannedResponse::json(404, R"({"detail":"Not found."})")},
+        {"a service that refuses the method", CannedResponse::json(405, R"({"detail":"Method not allowed."})")},
+        {"a dropped connection", CannedResponse::closeConnection()},
+    };
+    for (const auto& c : cases) {
+        store.setValue(kAccessTokenKey, QStringLiteral("acc-0"));
+        store.setValue(kRefreshTokenKey, QStringLiteral("ref-0"));
+        awaitTask(client.loadTokens());
+        peer.clearRequests();
+        peer.enqueue(c.answer);
+        QSignalSpy arrived(&peer, &ScriptedPeer::requestReceived);
+
+        EXPECT_NO_THROW(awaitTask(services.auth.logout())) << c.what;
+
+        EXPECT_FALSE(store.contains(kAccessTokenKey)) << c.what;
+        EXPECT_FALSE(store.contains(kRefreshTokenKey)) << c.what;
+        EXPECT_FALSE(client.refreshToken().has_value()) << c.what;
+        ASSERT_TRUE(!peer.requests().isEmpty() || arrived.wait(5000)) << c.what;
+        const RecordedRequest& request = peer.requests().front();
+        EXPECT_EQ(request.method, "POST") << c.what;
+        EXPECT_EQ(request.target, "/api/auth/logout/") << c.what;
+        EXPECT_EQ(request.body, QByteArrayLiteral(R"({"refresh":"ref-0"})"))
+            << c.what;
+        // The refresh token is the whole credential; no access token rides along.
+        EXPECT_TRUE(request.header("Authorization").isEmpty()) << c.what;
+    }
+}
+
+TEST_F(EndpointTest, LogoutNeitherWaitsForNorNeedsAServiceOutOfReach)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString nobody = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    ApiClient unreachable(http, store, nobody);
+    AuthService auth(unreachable);
     store.setValue(kRefreshTokenKey, QStringLiteral("ref-0"));
-    awaitTask(client.loadTokens());
-
-    awaitTask(services.auth.logout());
-
-    EXPECT_TRUE(peer.requests().isEmpty());
-    EXPECT_FALSE(store.contains(kAccessTokenKey));
+    awaitTask(unreachable.loadTokens());
+    EXPECT_NO_THROW(awaitTask(auth.logout()));
     EXPECT_FALSE(store.contains(kRefreshTokenKey));
+
+    // A service that never answers does not hold logging out up either.
+    peer.hold();
+    store.setValue(kRefreshTokenKey, QStringLiteral("ref-1"));
+    awaitTask(client.loadTokens());
+    awaitTask(services.auth.logout(), std::chrono::seconds(2));
+    EXPECT_FALSE(store.contains(kRefreshTokenKey));
+    peer.release();
+
+    // Without a refresh token there is no session to end and nothing is sent.
+    peer.clearRequests();
+    awaitTask(services.auth.logout());
+    EXPECT_TRUE(peer.requests().isEmpty());
 }
 
 TEST_F(EndpointTest, ListsComeBackAsRecordsInTheOrderSent)

@@ -42,6 +42,7 @@ const char *usageText()
            "  orvel-server --db PATH [--listen HOST:PORT] [--data-dir DIR] [--seed-demo] [--demo-password TEXT]\n"
            "               [--access-ttl SECONDS] [--refresh-ttl SECONDS] [--refresh-grace SECONDS]\n"
            "               [--max-upload-bytes N] [--public-url URL] [--workers N] [--request-timeout SECONDS]\n"
+           "               [--login-delay-ms N] [--signups-per-hour N]\n"
            "  orvel-server import-ics --db PATH --user EMAIL --feed NAME [--colour #RRGGBB] FILE.ics\n"
            "\n"
            "  --listen          address to serve on (default 127.0.0.1:8000; port 0 picks a free port)\n"
@@ -52,6 +53,9 @@ const char *usageText()
            "  --refresh-ttl     refresh token lifetime (default 2592000)\n"
            "  --refresh-grace   how long a rotated refresh token still renews (default 10)\n"
            "  --max-upload-bytes  largest attachment accepted (default 26214400)\n"
+           "  --login-delay-ms  wait after five failed logins on one account, doubled with each further\n"
+           "                    failure up to 15 minutes (default 1000)\n"
+           "  --signups-per-hour  accounts one client address may create in an hour (default 20)\n"
            "  --public-url      origin written into links, when clients reach the service elsewhere\n"
            "  --workers         requests served at the same time (default 16)\n"
            "  --request-timeout  how long a request may take to arrive, and a connection may sit idle\n"
@@ -116,6 +120,10 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const std::op
             cmd.serve.settings.tokens.refreshTtl = readNumber(arg, value(arg), 0, 3650LL * 86400);
         } else if (arg == "--refresh-grace") {
             cmd.serve.settings.tokens.refreshGrace = readNumber(arg, value(arg), 0, 3600);
+        } else if (arg == "--login-delay-ms") {
+            cmd.serve.settings.logins.baseDelay = std::chrono::milliseconds(readNumber(arg, value(arg), 1, 600000));
+        } else if (arg == "--signups-per-hour") {
+            cmd.serve.settings.signupsPerHour = static_cast<int>(readNumber(arg, value(arg), 1, 1000000));
         } else if (arg == "--max-upload-bytes") {
             cmd.serve.settings.maxUploadBytes = readNumber(arg, value(arg), 1, 4LL * 1024 * 1024 * 1024);
         } else if (arg == "--workers") {
