@@ -105,6 +105,13 @@ TEST(IcsRules, ARareSecondlyRuleBegunLongAgoKeepsItsPhaseInTheWindow)
                                          jan2026, jan2026 + 2 * day);
     EXPECT_EQ(starts(events), (Strings{"2026-01-01T09:00:10Z", "2026-01-01T09:00:40Z", "2026-01-02T09:00:10Z",
                                        "2026-01-02T09:00:40Z"}));
+
+    // Once in four years, the last of two times in its minute.
+    const auto leap = server::parseIcs(
+        calendar(vevent("UID:l\r\nDTSTART:20210101T000000Z\r\nRRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=29;"
+                        "BYHOUR=9;BYMINUTE=0;BYSECOND=0,30;BYSETPOS=-1\r\n")),
+        jan2028, jan2028 + 60 * day);
+    EXPECT_EQ(starts(leap), Strings{"2028-02-29T09:00:30Z"});
 }
 
 TEST(IcsRules, RulesBegunLongAgoStepFromTheirStart)
@@ -351,6 +358,33 @@ TEST(IcsImportCommand, AFileCutShortKeepsTheFeedItWouldShrinkUnlessReplaceIsGive
     const auto grown = import(cut, false);
     EXPECT_EQ(grown.status, 0) << grown.err;
     EXPECT_EQ(eventsHeld(), 1U);
+}
+
+TEST(CalendarEvents, StoredTextThatIsNotUtf8IsAnsweredAsUtf8)
+{
+    auto &server = sharedServer();
+    auto person = newPerson(server, "icsbytes");
+    const auto file = server.dir() / (person.account.username + ".ics");
+    const std::string uid = person.account.username + "-old";
+    std::ofstream(file) << calendar(vevent("UID:" + uid + "\r\nDTSTART:20260105T090000Z\r\nSUMMARY:x\r\n"));
+    ASSERT_EQ(testkit::runServerCommand({"import-ics", "--db", server.dbPath().string(), "--user", person.account.email,
+                                         "--feed", "Old", file.string()})
+                  .status,
+              0);
+    {
+        // As an earlier import stored it: the bytes of the file.
+        server::Database db(server.dbPath().string(), server::Database::Open::MustExist);
+        auto conn = db.acquire();
+        conn->query("UPDATE events SET summary = ?1, location = ?2 WHERE uid = ?3", std::string("Caf\xe9"),
+                    std::string("\xff"), uid)
+            .run();
+    }
+    auto reply = person.api().get("/api/calendar-events/?from=2026-01-05&to=2026-01-05");
+    ASSERT_EQ(reply.status, 200);
+    const auto events = reply.object().at("events").as_array();
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(text(events[0].as_object(), "summary"), "Caf\xc3\xa9");
+    EXPECT_EQ(text(events[0].as_object(), "location"), "\xc3\xbf");
 }
 
 } // namespace

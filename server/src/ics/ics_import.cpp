@@ -275,7 +275,8 @@ char32_t windows1252(unsigned char c)
     return c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c;
 }
 
-// UTF-8 as it is; a byte that is not part of a well-formed sequence is read as Windows-1252.
+} // namespace
+
 std::string repairedUtf8(std::string_view s)
 {
     std::string out;
@@ -291,6 +292,8 @@ std::string repairedUtf8(std::string_view s)
     }
     return out;
 }
+
+namespace {
 
 std::string normalizedCharset(std::string_view name)
 {
@@ -1123,7 +1126,7 @@ private:
         rule.count = 0;
         rule.until = icaltime_null_time();
         completeRule(rule, start);
-        if (isSubDaily(rule) && !start.is_date && rule.by_set_pos[0] == ICAL_RECURRENCE_ARRAY_MAX) {
+        if (isSubDaily(rule)) {
             expandSubDaily(rule, run);
         } else {
             expandWithLibical(rule, run);
@@ -1137,7 +1140,9 @@ private:
     }
 
     // Hours, minutes and seconds, stepped on the wall clock from DTSTART so that every step
-    // keeps its phase. Days, hours and minutes the limits rule out are passed over whole.
+    // keeps its phase. Days, hours and minutes the limits rule out are passed over whole, so
+    // a rule that matches rarely costs a step per day, not one per second. BYSETPOS picks
+    // among the times of one step.
     void expandSubDaily(const icalrecurrencetype &rule, RuleRun &run)
     {
         const std::int64_t unit = rule.freq == ICAL_HOURLY_RECURRENCE ? 3600 : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60 : 1;
@@ -1146,6 +1151,7 @@ private:
         const std::vector<int> hours = listOf(rule.by_hour);
         const std::vector<int> minutes = listOf(rule.by_minute);
         const std::vector<int> seconds = listOf(rule.by_second);
+        const std::vector<int> setPositions = listOf(rule.by_set_pos);
         const std::int64_t origin = wallSeconds(run.start);
         std::int64_t n = 0;
         const auto nextFrom = [&](std::int64_t wall) {
@@ -1198,6 +1204,15 @@ private:
                 times.push_back(p);
             }
             std::sort(times.begin(), times.end());
+            if (!setPositions.empty()) {
+                std::vector<std::int64_t> picked;
+                for (std::size_t i = 0; i < times.size(); ++i) {
+                    if (namesPlace(setPositions, static_cast<int>(i + 1), static_cast<int>(times.size()))) {
+                        picked.push_back(times[i]);
+                    }
+                }
+                times = std::move(picked);
+            }
             for (std::int64_t t : times) {
                 if (!take(wallTime(t, run.start), run)) {
                     return;

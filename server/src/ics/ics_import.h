@@ -56,6 +56,10 @@ struct IcsReport {
     [[nodiscard]] std::vector<std::string> summaryLines() const;
 };
 
+// UTF-8 as it is; a byte that is not part of a well-formed sequence is read as Windows-1252,
+// the set files not in UTF-8 are nearly always written in. The result is always valid UTF-8.
+[[nodiscard]] std::string repairedUtf8(std::string_view text);
+
 // The most occurrences one file may add; the rest is left out and reported.
 inline constexpr std::int64_t maxFileOccurrences = 200000;
 
