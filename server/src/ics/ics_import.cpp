@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace orvel::server {
@@ -405,7 +406,7 @@ icaltimezone *findZone(const char *tzid, icalcomponent *calendar)
     const std::string name(tzid);
     for (std::size_t slash = name.find('/'); !zone && slash != std::string::npos; slash = name.find('/', slash + 1)) {
         const std::string tail = name.substr(slash + 1);
-        if (!tail.empty() && tail.find('/') != std::string::npos) {
+        if (!tail.empty()) {
             zone = icaltimezone_get_builtin_timezone(tail.c_str());
         }
     }
