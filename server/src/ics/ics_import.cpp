@@ -32,8 +32,12 @@ constexpr const char *reasonUnknownZone = "in an unknown time zone";
 constexpr const char *reasonCutOff = "cut off by the end of the file";
 constexpr const char *reasonNeverMatches = "a rule that never produces an instance";
 constexpr const char *reasonSuperseded = "superseded by a later revision";
-// An endless rule may take this many steps per event before giving up on reaching the window.
+// An endless rule may take this many steps per event before giving up on reaching the window,
+// and all rules of one file together this many.
 constexpr int maxStepsPerEvent = 2000000;
+constexpr std::int64_t maxStepsPerFile = 20000000;
+// Deciding that a rule never matches looks at 146,097 days; a file may look at this many.
+constexpr std::int64_t maxScanDaysPerFile = 50000000;
 // The last moment a four-digit year can write: 9999-12-31T23:59:59Z. Later ends are clamped.
 constexpr std::int64_t lastWritableEpoch = 253402300799;
 
@@ -488,6 +492,14 @@ struct Length {
     // Duration: days and weeks on the wall clock, the time part exact.
     icaldurationtype duration = icaldurationtype_null_duration();
 
+    // At least as long as any occurrence lasts, with two days for clock changes and zones.
+    [[nodiscard]] std::int64_t upperSeconds() const
+    {
+        const std::int64_t s = kind == Kind::Duration ? durationDays(duration) * 86400 + durationSeconds(duration)
+                                                      : days * 86400 + seconds;
+        return std::max<std::int64_t>(s, 0) + 2 * 86400;
+    }
+
     // Roughly how long, to know how far before a window an occurrence may start and still reach it.
     [[nodiscard]] std::int64_t span() const
     {
@@ -645,8 +657,9 @@ bool allOutside(const std::vector<int> &values, int lo, int hi)
 }
 
 // Whether a rule's limits rule out every day or every time of day. The calendar repeats every
-// 400 years (weekdays included), so one such span decides it.
-bool neverMatches(const icalrecurrencetype &rule)
+// 400 years (weekdays included), so one such span decides it. `daysLeft` is what the file may
+// still scan; past it a rule is taken to match, and its expansion's own bounds hold.
+bool neverMatches(const icalrecurrencetype &rule, std::int64_t &daysLeft)
 {
     if (allOutside(listOf(rule.by_hour), 0, 23) || allOutside(listOf(rule.by_minute), 0, 59)
         || allOutside(listOf(rule.by_second), 0, 60)) {
@@ -658,6 +671,10 @@ bool neverMatches(const icalrecurrencetype &rule)
     }
     const std::int64_t first = daysFromCivil(2000, 1, 1);
     for (std::int64_t d = first; d < first + 146097; ++d) {
+        if (daysLeft <= 0) {
+            return false;
+        }
+        --daysLeft;
         if (filter.matches(d)) {
             return false;
         }
@@ -792,6 +809,15 @@ public:
         }
     }
 
+    // Says how many rules were stopped by the bounds on work.
+    void finish()
+    {
+        if (m_stoppedRules > 0) {
+            m_report.warnings.push_back(std::to_string(m_stoppedRules) + (m_stoppedRules == 1 ? " rule was" : " rules were")
+                                        + " followed for as many steps as allowed; later instances were left out");
+        }
+    }
+
     void read(const Event &e)
     {
         if (m_report.truncated) {
@@ -826,7 +852,7 @@ public:
         const bool isException = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
         if (rrule && !isException) {
             const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
-            if (rule.freq != ICAL_NO_RECURRENCE && neverMatches(rule)) {
+            if (rule.freq != ICAL_NO_RECURRENCE && neverMatches(rule, m_scanDaysLeft)) {
                 skip(reasonNeverMatches);
                 return;
             }
@@ -978,22 +1004,31 @@ private:
     // Emits an occurrence starting at `start` unless excluded, moved or outside the window.
     // False once the file's limit is reached.
     bool offer(const icaltimetype &start, const std::set<std::int64_t> &excluded, std::set<std::int64_t> &seen,
-               const std::optional<std::pair<icaltimetype, std::int64_t>> &ownEnd = std::nullopt)
+               const std::optional<std::pair<icaltimetype, std::int64_t>> &ownEnd = std::nullopt,
+               std::optional<std::int64_t> knownAt = std::nullopt)
     {
         // A listed date (RDATE) that names no real day is left out like a date outside the window.
         if (!isRealTime(start)) {
             return true;
         }
-        const std::int64_t at = epochOf(start);
+        const std::int64_t at = knownAt ? *knownAt : epochOf(start);
+        if (at >= m_windowEnd) {
+            return true;
+        }
+        // Most instances a rule walks through before the window end well before it.
+        const bool changes = !ownEnd && m_future.count(m_uid) > 0;
+        if (!ownEnd && !changes && at + m_length.upperSeconds() < m_windowStart) {
+            return true;
+        }
         const bool moved = start.is_date ? m_movedDays.count({m_uid, at}) > 0 : m_moved.count({m_uid, at}) > 0;
-        if (at >= m_windowEnd || excluded.count(at) > 0 || moved || !seen.insert(at).second) {
+        if (excluded.count(at) > 0 || moved || !seen.insert(at).second) {
             return true;
         }
         icaltimetype shown = start;
         const Length *length = &m_length;
         const std::string *summary = &m_summary;
         const std::string *location = &m_location;
-        const FutureChange *change = ownEnd ? nullptr : futureChangeFor(at);
+        const FutureChange *change = changes ? futureChangeFor(at) : nullptr;
         if (change && change->allDay == static_cast<bool>(start.is_date)) {
             shown = start.is_date ? addDays(start, change->shift / 86400) : addSeconds(start, change->shift);
             length = &change->length;
@@ -1053,7 +1088,7 @@ private:
         if (run.count > 0 && ++run.produced > run.count) {
             return false;
         }
-        return offer(t, *run.excluded, *run.seen);
+        return offer(t, *run.excluded, *run.seen, std::nullopt, at);
     }
 
     void expand(icalcomponent *event, icalcomponent *calendar, const icaltimetype &start, icalproperty *rrule)
@@ -1134,11 +1169,7 @@ private:
         }
     }
 
-    void noteStepLimit()
-    {
-        m_report.warnings.push_back("the rule of \"" + m_uid + "\" was followed for " + std::to_string(maxStepsPerEvent)
-                                    + " steps; its later instances were left out");
-    }
+    void noteStepLimit() { ++m_stoppedRules; }
 
     // Hours, minutes and seconds, stepped on the wall clock from DTSTART so that every step
     // keeps its phase. Days, hours and minutes the limits rule out are passed over whole, so
@@ -1168,7 +1199,7 @@ private:
             }
         }
         const std::int64_t stop = m_windowEnd + 2 * 86400;
-        for (int steps = 0; steps < maxStepsPerEvent; ++steps) {
+        for (int steps = 0; steps < maxStepsPerEvent && m_stepsLeft > 0; ++steps, --m_stepsLeft) {
             const std::int64_t p = origin + n * period;
             if (p > stop) {
                 return;
@@ -1244,7 +1275,7 @@ private:
         if (!it) {
             return;
         }
-        for (int steps = 0; steps < maxStepsPerEvent; ++steps) {
+        for (int steps = 0; steps < maxStepsPerEvent && m_stepsLeft > 0; ++steps, --m_stepsLeft) {
             icaltimetype next = icalrecur_iterator_next(it.get());
             if (icaltime_is_null_time(next)) {
                 return;
@@ -1272,6 +1303,9 @@ private:
     std::set<std::pair<std::string, std::int64_t>> m_moved;
     std::set<std::pair<std::string, std::int64_t>> m_movedDays;
     std::map<std::string, std::vector<FutureChange>> m_future;
+    std::int64_t m_stepsLeft = maxStepsPerFile;
+    std::int64_t m_scanDaysLeft = maxScanDaysPerFile;
+    int m_stoppedRules = 0;
 
     std::string m_uid;
     std::string m_summary;
@@ -1462,6 +1496,7 @@ IcsReport readIcs(std::string_view text, std::int64_t windowStart, std::int64_t 
     for (const auto &e : events) {
         reader.read(e);
     }
+    reader.finish();
     return report;
 }
 
