@@ -188,17 +188,17 @@ ZonedInstant zonedInstant(const icaltimetype &t)
     if (t.year > 9999) {
         return {lastWritableEpoch, true};
     }
+    // With the offset of the day before: where the clock was turned back, this is the first
+    // pass; where it was put forward, a time after the change does not fit it.
     const int before = utcOffsetAt(t.zone, wall - 86400);
-    const int after = utcOffsetAt(t.zone, wall + 86400);
     const std::int64_t early = wall - before;
-    const std::int64_t late = wall - after;
-    const bool earlyFits = utcOffsetAt(t.zone, early) == before;
-    const bool lateFits = before == after ? earlyFits : utcOffsetAt(t.zone, late) == after;
-    if (earlyFits && lateFits) {
-        return {std::min(early, late), true};
+    if (utcOffsetAt(t.zone, early) == before) {
+        return {early, true};
     }
-    if (earlyFits || lateFits) {
-        return {earlyFits ? early : late, true};
+    const int after = utcOffsetAt(t.zone, wall + 86400);
+    const std::int64_t late = wall - after;
+    if (after != before && utcOffsetAt(t.zone, late) == after) {
+        return {late, true};
     }
     return {early, false};
 }
@@ -284,6 +284,9 @@ char32_t windows1252(unsigned char c)
 
 std::string repairedUtf8(std::string_view s)
 {
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::string(s);
+    }
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
@@ -1329,7 +1332,8 @@ void markSuperseded(std::vector<Event> &events)
     };
     for (std::size_t i = 0; i < events.size(); ++i) {
         icalcomponent *c = events[i].component;
-        std::string key = uidOf(c);
+        const char *uid = icalcomponent_get_uid(c);
+        std::string key = uid ? uid : "";
         if (key.empty()) {
             continue;
         }
