@@ -138,22 +138,25 @@ TEST(IcsRules, TimesTheClockSkipsAreLeftOutUncountedAndRepeatedTimesTakeTheFirst
     struct Case {
         const char *zone;
         const char *start;
+        const char *rule;
         Strings expected;
     };
     // Berlin springs forward on 2026-03-29 at 02:00, New York on 2026-03-08.
     const Case cases[] = {
-        {"Europe/Berlin", "20260327T023000",
+        {"Europe/Berlin", "20260327T023000", "FREQ=DAILY;COUNT=5",
          {"2026-03-27T01:30:00Z", "2026-03-28T01:30:00Z", "2026-03-30T00:30:00Z", "2026-03-31T00:30:00Z",
           "2026-04-01T00:30:00Z"}},
-        {"America/New_York", "20260306T023000",
+        {"America/New_York", "20260306T023000", "FREQ=DAILY;COUNT=5",
          {"2026-03-06T07:30:00Z", "2026-03-07T07:30:00Z", "2026-03-09T06:30:00Z", "2026-03-10T06:30:00Z",
           "2026-03-11T06:30:00Z"}},
+        {"Europe/Berlin", "20260329T010000", "FREQ=HOURLY;COUNT=3",
+         {"2026-03-29T00:00:00Z", "2026-03-29T01:00:00Z", "2026-03-29T02:00:00Z"}},
     };
     for (const Case &c : cases) {
         const auto events = server::parseIcs(calendar(vevent(std::string("UID:d\r\nDTSTART;TZID=") + c.zone + ":"
-                                                             + c.start + "\r\nRRULE:FREQ=DAILY;COUNT=5\r\n")),
+                                                             + c.start + "\r\nRRULE:" + c.rule + "\r\n")),
                                              jan2026, jan2027);
-        EXPECT_EQ(starts(events), c.expected) << c.zone;
+        EXPECT_EQ(starts(events), c.expected) << c.zone << " " << c.rule;
     }
 
     // A single start in the gap takes the offset before it; a repeated time its first pass.
