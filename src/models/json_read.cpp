@@ -316,6 +316,15 @@ void noteUnreadableRecord(const char* what, const char* problem)
     static std::set<std::string> logged;
     constexpr std::size_t maxLogged = 256;
     std::string line = std::string("Left out one of the ") + what + ": " + problem;
+    // The problem quotes what the service sent: no control characters into the log, and not
+    // all of a long text.
+    constexpr std::size_t maxLine = 300;
+    if (line.size() > maxLine)
+        line = line.substr(0, maxLine) + "...";
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
     {
         const std::lock_guard lock(mutex);
         if (logged.size() >= maxLogged || !logged.insert(line).second)

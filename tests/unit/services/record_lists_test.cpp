@@ -63,7 +63,16 @@ TEST_F(RecordLists, EveryListAnswerKeepsItsReadableRecordsButNotAWrongShape)
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read[0].id, 1);
     EXPECT_EQ(read[1].id, 4);
-    EXPECT_EQ(g_warnings.size(), 2);
+    ASSERT_EQ(g_warnings.size(), 2);
+    EXPECT_EQ(g_warnings[0], QStringLiteral("Left out one of the tasks: Todo: \"id\" is missing"));
+
+    // What the service sent is quoted without its control characters.
+    const QList<CalendarEvent> escaped = RecordReader(boost::json::parse(R"({"events":[
+        {"id":1,"starts_at":"2025-01-06T09:00:00Z","ends_at":"\u001b[2J"}]})"), "calendar answer")
+                                             .records<CalendarEvent>("events", "events");
+    EXPECT_TRUE(escaped.isEmpty());
+    ASSERT_EQ(g_warnings.size(), 3);
+    EXPECT_TRUE(g_warnings[2].endsWith(QStringLiteral("got \"?[2J\""))) << g_warnings[2].toStdString();
 
     EXPECT_THROW(static_cast<void>(wire::readList<Todo>(boost::json::parse(R"({"results":[]})"), "tasks")), RecordError);
     EXPECT_THROW(static_cast<void>(RecordReader(boost::json::parse(R"({"events":{"id":1}})"), "calendar answer")
