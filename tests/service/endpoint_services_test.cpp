@@ -332,6 +332,25 @@ TEST_F(EndpointTest, ListsComeBackAsRecordsInTheOrderSent)
     EXPECT_EQ(events[0].summary, QStringLiteral("Dentist"));
 }
 
+TEST_F(EndpointTest, AnUnreadableRecordIsLeftOutOfItsListNotTheWholeList)
+{
+    // An end in a year no date can hold, as an absurd DURATION once gave.
+    peer.enqueue(CannedResponse::json(200, R"({"events":[
+        {"id":1,"summary":"Dentist","starts_at":"2025-01-05T10:00:00Z","ends_at":"2025-01-05T11:00:00Z"},
+        {"id":2,"summary":"Endless","starts_at":"2025-01-05T12:00:00Z","ends_at":"3507977-08-12T09:00:00Z"},
+        {"id":3,"summary":"Lunch","starts_at":"2025-01-06T12:00:00Z","ends_at":"2025-01-06T13:00:00Z"}]})"));
+    peer.enqueue(CannedResponse::json(200, R"([{"id":1,"title":"a"},{"id":"two","title":"b"},{"id":3,"title":"c"}])"));
+
+    const QList<CalendarEvent> events = awaitTask(services.todos.fetchEvents(QDate(2025, 1, 5), QDate(2025, 1, 6)));
+    const QList<Todo> todos = awaitTask(services.todos.fetchTodos());
+
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].summary, QStringLiteral("Dentist"));
+    EXPECT_EQ(events[1].summary, QStringLiteral("Lunch"));
+    ASSERT_EQ(todos.size(), 2);
+    EXPECT_EQ(todos[1].id, 3);
+}
+
 TEST_F(EndpointTest, AnswersOfTheWrongShapeAreRecordErrorsNotApiExceptions)
 {
     using Call = std::function<QCoro::Task<>(Services&)>;

@@ -43,7 +43,7 @@ const char *usageText()
            "               [--access-ttl SECONDS] [--refresh-ttl SECONDS] [--refresh-grace SECONDS]\n"
            "               [--max-upload-bytes N] [--public-url URL] [--workers N] [--request-timeout SECONDS]\n"
            "               [--login-delay-ms N] [--signups-per-hour N]\n"
-           "  orvel-server import-ics --db PATH --user EMAIL --feed NAME [--colour #RRGGBB] FILE.ics\n"
+           "  orvel-server import-ics --db PATH --user EMAIL --feed NAME [--colour #RRGGBB] [--replace] FILE.ics\n"
            "\n"
            "  --listen          address to serve on (default 127.0.0.1:8000; port 0 picks a free port)\n"
            "  --data-dir        where attached files are kept (default: beside the database)\n"
@@ -59,7 +59,9 @@ const char *usageText()
            "  --public-url      origin written into links, when clients reach the service elsewhere\n"
            "  --workers         requests served at the same time (default 16)\n"
            "  --request-timeout  how long a request may take to arrive, and a connection may sit idle\n"
-           "                    between requests (default 5)\n";
+           "                    between requests (default 5)\n"
+           "  --replace         import-ics: replace the feed even when the file is cut off and holds\n"
+           "                    fewer events than the feed has\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string> &args, const std::optional<std::string> &envDemoPassword)
@@ -95,6 +97,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const std::op
                 cmd.import.userEmail = value(arg);
             } else if (arg == "--feed") {
                 cmd.import.feedName = value(arg);
+            } else if (arg == "--replace") {
+                cmd.import.replace = true;
             } else if (arg == "--colour" || arg == "--color") {
                 auto colour = normalizeColor(value(arg));
                 if (!colour) {
