@@ -95,13 +95,6 @@ int main(int argc, char** argv)
     }
 
     QCoro::waitFor(NotificationService::instance().init());
-    _initBackgroundRefresh();
-    try {
-        registerWidgetCallback();
-    } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Widget interactivity unavailable: ") + QString::fromUtf8(error.what());
-    }
-
     // ORVEL_TOKEN_FILE is honoured as the command line honours it: the same file, the same
     // refusals, so that a headless run can start signed in.
     TokenStore tokens;
@@ -133,6 +126,17 @@ int main(int argc, char** argv)
     window.addAction(quit);
     traceStartup(root);
     root.show();
+    // The agent's start and the link handler's registration touch files and start a process;
+    // the window does not need them for its first frame.
+    afterFirstFrame(window, [] {
+        _initBackgroundRefresh();
+        try {
+            registerWidgetCallback();
+        } catch (const std::exception& error) {
+            qDebug().noquote() << QStringLiteral("Widget interactivity unavailable: ")
+                    + QString::fromUtf8(error.what());
+        }
+    });
     QObject::connect(&instance, &SingleInstance::requested, &root,
                      [&root](std::optional<std::int64_t> task) { root.openTask(task); });
     if (openTask)
