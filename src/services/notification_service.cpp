@@ -7,8 +7,14 @@
 #include "services/error_text.h"
 #include "services/settings_service.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <QDebug>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
+
+#include <utility>
 
 namespace orvel {
 
@@ -52,6 +58,18 @@ QCoro::Task<> NotificationService::init()
     if (!m_enabled || m_ready) {
         co_return;
     }
+    if (m_starting) {
+        // The app starts this after its first frame, and a first reminder sync may ask for it
+        // meanwhile: one start, which both wait for.
+        const QPointer<QObject> starting = m_starting;
+        co_await qCoro(starting.data(), &QObject::destroyed);
+        co_return;
+    }
+    m_starting = new QObject;
+    struct EndStart {
+        QObject*& starting;
+        ~EndStart() { delete std::exchange(starting, nullptr); }
+    } endStart{m_starting};
     try {
         const QTimeZone zone = QTimeZone::systemTimeZone();
         if (!zone.isValid()) {

@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 namespace orvel {
 
 class SettingsService;
@@ -89,6 +91,8 @@ private:
     QTimeZone m_zone;
     bool m_ready = false;
     bool m_enabled = true;
+    // Lives while init() runs; later callers wait for its end instead of starting again.
+    QObject* m_starting = nullptr;
     std::optional<QString> m_nowKey;
 };
 
