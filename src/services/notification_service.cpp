@@ -7,14 +7,12 @@
 #include "services/error_text.h"
 #include "services/settings_service.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 #include <QDebug>
-#include <QObject>
-#include <QPointer>
 #include <QStringList>
 
-#include <utility>
+#include <chrono>
 
 namespace orvel {
 
@@ -60,15 +58,15 @@ QCoro::Task<> NotificationService::init()
     }
     if (m_starting) {
         // The app starts this after its first frame, and a first reminder sync may ask for it
-        // meanwhile: one start, which both wait for.
-        const QPointer<QObject> starting = m_starting;
-        co_await qCoro(starting.data(), &QObject::destroyed);
+        // meanwhile: one start, which the later caller waits out (a round trip at most).
+        while (m_starting)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         co_return;
     }
-    m_starting = new QObject;
+    m_starting = true;
     struct EndStart {
-        QObject*& starting;
-        ~EndStart() { delete std::exchange(starting, nullptr); }
+        bool& starting;
+        ~EndStart() { starting = false; }
     } endStart{m_starting};
     try {
         const QTimeZone zone = QTimeZone::systemTimeZone();

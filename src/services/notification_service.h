@@ -16,8 +16,6 @@
 #include <functional>
 #include <optional>
 
-class QObject;
-
 namespace orvel {
 
 class SettingsService;
@@ -91,8 +89,8 @@ private:
     QTimeZone m_zone;
     bool m_ready = false;
     bool m_enabled = true;
-    // Lives while init() runs; later callers wait for its end instead of starting again.
-    QObject* m_starting = nullptr;
+    // While init() runs: later callers wait for its end instead of starting again.
+    bool m_starting = false;
     std::optional<QString> m_nowKey;
 };
 
