@@ -90,6 +90,12 @@ std::string mediaType(std::string_view value)
     return toLower(trim(value.substr(0, value.find(';'))));
 }
 
+// What gzip shrinks: the JSON answers and the public pages.
+bool isCompressible(const std::string &type)
+{
+    return type == "application/json" || type == "text/html";
+}
+
 std::optional<std::uint64_t> contentLength(const httplib::Request &req)
 {
     if (!req.has_header("Content-Length")) {
@@ -356,7 +362,7 @@ void ApiServer::finishAnswer(const httplib::Request &req, httplib::Response &res
     const bool read = req.method == "GET" || req.method == "HEAD";
     const bool versioned = read && res.status == 200 && m_versioned.count(req.path) > 0;
     const bool gzip = res.status >= 200 && res.status < 300 && res.body.size() >= minCompressedBytes
-        && mediaType(res.get_header_value("Content-Type")) == "application/json" && acceptsGzip(t_acceptEncoding);
+        && isCompressible(mediaType(res.get_header_value("Content-Type"))) && acceptsGzip(t_acceptEncoding);
     if (versioned) {
         const std::string tag = strongTag(res.body, gzip);
         res.set_header("ETag", tag);
