@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QPointer>
 
 #include <cstdint>
@@ -74,6 +75,8 @@ private:
     Sources m_sources;
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<TodoProvider> m_todos;
+    // Whose lists the task provider's tags name.
+    QString m_listsAccount;
     std::unique_ptr<SettingsProvider> m_settings;
     ThemeManager* m_themes;
     std::unique_ptr<QMainWindow> m_window;

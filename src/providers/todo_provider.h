@@ -108,6 +108,9 @@ public:
     // Does nothing while a load or another poll is under way.
     QCoro::Task<> poll();
     [[nodiscard]] bool polling() const { return m_polling; }
+    // The next load reads every list whole: for another account signing in, whose lists a
+    // tag of the last one must never stand for.
+    void forgetVersions() { forgetTags(); }
     // Replaces events() with the service's events of the days from..to; none on failure.
     QCoro::Task<> loadEvents(QDate from, QDate to);
     QCoro::Task<> loadCollapsedGroups();
