@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
