@@ -3,6 +3,8 @@
 // Planner views rebuild the week plan on every redraw, so it has to stay well inside a frame.
 // Run with TZ set (the figures are for Europe/Berlin) and --benchmark_repetitions for medians.
 
+#include "bench_run.h"
+
 #include "models/schedule/now_slice.h"
 #include "models/schedule/week_plan.h"
 
@@ -161,4 +163,7 @@ BENCHMARK(BM_PackDaySmallClusters)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return orvel::bench::runAll(argc, argv);
+}
