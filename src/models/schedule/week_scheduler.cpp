@@ -5,6 +5,7 @@
 #include "models/schedule/schedule_internal.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <limits>
@@ -248,8 +249,10 @@ private:
         return block.span.start >= day.workStart && block.span.deadline <= day.workEnd;
     }
 
-    // A block conflicts when it overlaps another open block or an event, or comes within the
-    // gap of one: one sweep over all of them in order of start.
+    // Which blocks have to move. Of two open blocks that overlap (or come within the gap of
+    // each other) the one with the earlier deadline gives way, as the placing would put it
+    // before the other; on equal deadlines the one earlier in the list. A block that overlaps
+    // an event or a block that cannot move has to move itself.
     void markConflicts()
     {
         struct Item {
@@ -262,25 +265,46 @@ private:
             items.push_back({{m_blocks[i].span.start, m_blocks[i].span.deadline}, qsizetype(i)});
         for (const Interval& e : m_events)
             items.push_back({e, -1});
-        std::stable_sort(items.begin(), items.end(),
-                         [](const Item& a, const Item& b) {
-                             // By end among equal starts, so that an empty block at the start
-                             // of another is not read as inside it.
-                             if (a.span.start != b.span.start)
-                                 return a.span.start < b.span.start;
-                             return a.span.end < b.span.end;
-                         });
-        // Sorted so, an item clashes with an earlier one when the latest end so far
-        // reaches into it, and with a later one when the next start does.
-        std::int64_t latestEnd = std::numeric_limits<std::int64_t>::min() / 2;
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.span.start != b.span.start)
+                return a.span.start < b.span.start;
+            if (a.span.end != b.span.end)
+                return a.span.end < b.span.end;
+            return a.block < b.block;
+        });
+        // Gives way: true when block a has to move for b.
+        const auto yields = [&](const Block& a, const Block& b) {
+            if (!b.editable)
+                return true;
+            if (a.span.deadline != b.span.deadline)
+                return a.span.deadline < b.span.deadline;
+            return a.todo < b.todo;
+        };
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const Item& item = items[i];
-            const bool hit = latestEnd + m_gap > item.span.start
-                || (i + 1 < items.size() && items[i + 1].span.start < item.span.end + m_gap);
-            if (item.block >= 0 && hit)
-                m_blocks[std::size_t(item.block)].conflict = true;
-            latestEnd = std::max(latestEnd, item.span.end);
+            const Item& a = items[i];
+            for (std::size_t j = i + 1; j < items.size() && items[j].span.start < a.span.end + m_gap; ++j) {
+                const Item& b = items[j];
+                if (!clashes(a.span, b.span) || (a.block < 0 && b.block < 0))
+                    continue;
+                if (a.block < 0 || b.block < 0) {
+                    m_blocks[std::size_t(a.block < 0 ? b.block : a.block)].conflict = true;
+                    continue;
+                }
+                Block& x = m_blocks[std::size_t(a.block)];
+                Block& y = m_blocks[std::size_t(b.block)];
+                if (yields(x, y))
+                    x.conflict = true;
+                if (yields(y, x))
+                    y.conflict = true;
+            }
         }
+    }
+
+    // Two spans overlap or come within the gap of each other; an empty span only clashes
+    // strictly inside the other (or within the gap of it).
+    [[nodiscard]] bool clashes(const Interval& a, const Interval& b) const
+    {
+        return a.start < b.end + m_gap && b.start < a.end + m_gap && (a.end > a.start || b.end > b.start);
     }
 
     void occupy(Interval span)
@@ -355,53 +379,39 @@ private:
     }
 
     // Places the blocks that have to move, latest deadline first. A block that finds no place
-    // stays where it is and is reported, and nothing is placed over it: it is reserved and the
-    // placing starts over. Reserving only grows, so this ends.
+    // stays where it is and is reported, and the blocks placed after it keep clear of it;
+    // the blocks placed before it may lie over it (the passes sort out what the next
+    // planning would move).
     void placeDated(PassResult& result)
     {
+        for (Day& day : m_days)
+            day.reset();
         std::vector<std::size_t> moving;
         for (std::size_t i = 0; i < m_blocks.size(); ++i) {
             const Block& block = m_blocks[i];
             if (block.editable && (block.conflict || !insideHours(block)))
                 moving.push_back(i);
+            else
+                occupy({block.span.start, block.span.deadline});
         }
+        for (const Interval& e : m_events)
+            occupy(e);
         std::stable_sort(moving.begin(), moving.end(), [&](std::size_t a, std::size_t b) {
             return m_blocks[a].span.deadline > m_blocks[b].span.deadline;
         });
-        std::vector<char> stays(m_blocks.size(), 1);
-        for (const std::size_t i : moving)
-            stays[i] = 0;
         std::vector<std::size_t> stuck;
-        const std::size_t firstMove = result.moves.size();
-        for (;;) {
-            for (Day& day : m_days)
-                day.reset();
-            for (std::size_t i = 0; i < m_blocks.size(); ++i) {
-                if (stays[i])
-                    occupy({m_blocks[i].span.start, m_blocks[i].span.deadline});
+        for (std::size_t turn = 0; turn < moving.size(); ++turn) {
+            const Block& block = m_blocks[moving[turn]];
+            int day = 0;
+            const auto fit = latestFit(block.span.deadline, block.span.minutes, day);
+            if (!fit) {
+                occupy({block.span.start, block.span.deadline});
+                stuck.push_back(moving[turn]);
+                continue;
             }
-            for (const Interval& e : m_events)
-                occupy(e);
-            result.moves.resize(firstMove);
-            bool again = false;
-            for (const std::size_t i : moving) {
-                if (stays[i])
-                    continue;
-                const Block& block = m_blocks[i];
-                int day = 0;
-                const auto fit = latestFit(block.span.deadline, block.span.minutes, day);
-                if (!fit) {
-                    stays[i] = 1;
-                    stuck.push_back(i);
-                    again = true;
-                    continue;
-                }
-                occupy(*fit);
-                if (fit->start != block.span.start || fit->end != block.span.deadline)
-                    result.moves.push_back({block.todo, ScheduleMove::Kind::earlier, *fit, day});
-            }
-            if (!again)
-                break;
+            occupy(*fit);
+            if (fit->start != block.span.start || fit->end != block.span.deadline)
+                result.moves.push_back({block.todo, ScheduleMove::Kind::earlier, *fit, day});
         }
         std::stable_sort(stuck.begin(), stuck.end(), [&](std::size_t a, std::size_t b) {
             return m_blocks[a].span.deadline < m_blocks[b].span.deadline;
@@ -498,6 +508,34 @@ int ScheduleProposal::scheduledCount() const
     return int(moves.size()) - earlierCount();
 }
 
+QString proposalSummary(const ScheduleProposal& proposal)
+{
+    const auto tasks = [](int n) { return n == 1 ? QStringLiteral("1 task") : QStringLiteral("%1 tasks").arg(n); };
+    const int earlier = proposal.earlierCount();
+    const int scheduled = proposal.scheduledCount();
+    int late = 0;
+    int outside = 0;
+    for (const UnplacedTask& u : proposal.unplaced)
+        ++(u.reason == UnplacedTask::Reason::beforeDeadline ? late : outside);
+    QStringList parts;
+    if (earlier > 0)
+        parts.append(QStringLiteral("moves %1 earlier").arg(tasks(earlier)));
+    if (scheduled > 0)
+        parts.append(scheduled == 1 ? QStringLiteral("schedules 1 undated task")
+                                    : QStringLiteral("schedules %1 undated tasks").arg(scheduled));
+    if (late > 0)
+        parts.append(late == 1 ? QStringLiteral("1 cannot fit before its deadline")
+                               : QStringLiteral("%1 cannot fit before their deadlines").arg(late));
+    if (outside > 0)
+        parts.append(outside == 1 ? QStringLiteral("1 undated task does not fit")
+                                  : QStringLiteral("%1 undated tasks do not fit").arg(outside));
+    if (parts.isEmpty())
+        return QStringLiteral("Nothing to plan: every task has its place");
+    QString line = parts.join(QStringLiteral(" · "));
+    line[0] = line[0].toUpper();
+    return line;
+}
+
 QString unplacedReasonText(UnplacedTask::Reason reason)
 {
     return reason == UnplacedTask::Reason::beforeDeadline ? QStringLiteral("no free time before its deadline")
@@ -506,11 +544,13 @@ QString unplacedReasonText(UnplacedTask::Reason reason)
 
 ScheduleProposal planSchedule(const ScheduleInput& input)
 {
-    // A block that stayed for want of room may find some once the others have moved: passes
-    // repeat on their own result until one moves nothing, so that planning the result again
-    // proposes nothing. Every pass only moves blocks earlier, so this ends; the cap bounds the
-    // time on pathological input.
-    constexpr int maxPasses = 16;
+    // A block placed by one pass may sit on a block that found no place and stayed, and a
+    // block that stayed may find room once others have moved: passes repeat on their own
+    // result until one moves nothing, so that planning the result again proposes nothing.
+    // Every pass only moves blocks earlier, so this ends; on a week with far more work than
+    // working time it can take many passes, and the cap keeps the time bounded there (a
+    // second planning of such a week may then still move a few blocks earlier).
+    constexpr int maxPasses = 8;
     Scheduler scheduler(input);
     std::vector<std::optional<Placement>> taken(std::size_t(input.todos.size()));
     PassResult last;

@@ -74,6 +74,10 @@ struct ScheduleProposal {
     bool operator==(const ScheduleProposal&) const = default;
 };
 
+// One line that sums a proposal up: "Moves 4 tasks earlier · schedules 3 undated tasks ·
+// 1 cannot fit before its deadline"; parts with nothing in them are left out.
+[[nodiscard]] QString proposalSummary(const ScheduleProposal& proposal);
+
 // "no free time before its deadline" / "no free time in this range".
 [[nodiscard]] QString unplacedReasonText(UnplacedTask::Reason reason);
 
@@ -81,11 +85,14 @@ struct ScheduleProposal {
 // edit that have not started yet move when they overlap another open block or an event (or
 // come within the gap of one) or leave the working hours: latest deadline first, each to the
 // latest free place that ends by its deadline, starts no earlier than now and lies inside one
-// shown day's working hours. A task that finds none stays where it is and is reported, and
-// the tasks placed after it keep clear of it. Then the open undated tasks the user may edit
-// take the earliest free places from now, highest priority first, then in list order.
+// shown day's working hours; of two overlapping blocks the one with the earlier deadline gives
+// way. A task that finds no place stays where it is and is reported. Then the open undated
+// tasks the user may edit take the earliest free places from now, highest priority first,
+// then in list order.
 // Done tasks take no time; read-only and started blocks, and tasks without a due time (the
-// all-day strip), stay as they are. Deterministic; planning the result again moves nothing.
+// all-day strip), stay as they are. Deterministic; planning the result again moves nothing,
+// except on a week with far more work than working time, where it may move a few more blocks
+// earlier.
 [[nodiscard]] ScheduleProposal planSchedule(const ScheduleInput& input);
 
 // The due date and the due time ("HH:MM") a move gives its task: its new deadline in local time.
