@@ -51,9 +51,11 @@ TodoFilter todoFilterOf(CliFilter filter)
 
 class Runner {
 public:
-    Runner(const CliArgs& args, SecureStore& store, const CliIo& io)
+    // io prints text for people; json prints the JSON form, which escapes on its own.
+    Runner(const CliArgs& args, SecureStore& store, const CliIo& io, std::function<void(const QString&)> json)
         : m_args(args)
         , m_io(io)
+        , m_json(std::move(json))
         , m_now(args.now.value_or(QDateTime::currentDateTime()))
         , m_api(m_http, store)
         , m_auth(m_api)
@@ -190,14 +192,20 @@ private:
         if (m_todos.error())
             throw CliFailure{*m_todos.error()};
         const QList<Todo> visible = m_todos.visibleTodos();
-        m_io.out(m_args.json ? jsonText(todoListJson(visible)) : formatTodoList(visible, m_now));
+        if (m_args.json)
+            m_json(jsonText(todoListJson(visible)));
+        else
+            m_io.out(formatTodoList(visible, m_now));
     }
 
     QCoro::Task<> groups()
     {
         co_await load();
         const CliGroupTree tree = buildCliGroupTree(m_todos.categories());
-        m_io.out(m_args.json ? jsonText(groupsJson(tree)) : formatGroups(tree));
+        if (m_args.json)
+            m_json(jsonText(groupsJson(tree)));
+        else
+            m_io.out(formatGroups(tree));
     }
 
     QCoro::Task<> add()
@@ -282,7 +290,10 @@ private:
         co_await m_todos.loadEvents(first.date().addDays(-1), first.date().addDays(dayCount));
         const WeekPlan plan =
             buildWeek(m_todos.visibleTodos(), first, m_todos.events(), m_now, dayCount, user.showWeekend);
-        m_io.out(m_args.json ? jsonText(weekJson(plan, m_now)) : formatWeek(plan, m_now));
+        if (m_args.json)
+            m_json(jsonText(weekJson(plan, m_now)));
+        else
+            m_io.out(formatWeek(plan, m_now));
     }
 
     // Proposes the plan of the week (or day) and, with --apply, moves the tasks one by one in
@@ -336,7 +347,10 @@ private:
     {
         co_await load();
         const QList<NowSlice> slices = nowSlices(m_todos.todos(), m_now);
-        m_io.out(m_args.json ? jsonText(nowJson(slices, m_now)) : formatNow(slices));
+        if (m_args.json)
+            m_json(jsonText(nowJson(slices, m_now)));
+        else
+            m_io.out(formatNow(slices));
     }
 
     QCoro::Task<> answer(bool accept)
@@ -358,6 +372,7 @@ private:
 
     const CliArgs& m_args;
     const CliIo& m_io;
+    std::function<void(const QString&)> m_json;
     QDateTime m_now;
     QNetworkAccessManager m_http;
     ApiClient m_api;
@@ -377,8 +392,13 @@ private:
 
 } // namespace
 
-QCoro::Task<int> runCli(CliArgs args, SecureStore& store, CliIo io)
+QCoro::Task<int> runCli(CliArgs args, SecureStore& store, CliIo raw)
 {
+    // Titles, names and messages from the service reach a terminal, where control characters
+    // in them could move the cursor, recolour the screen or retitle the window.
+    CliIo io = raw;
+    io.out = [out = raw.out](const QString& text) { out(terminalText(text)); };
+    io.err = [err = raw.err](const QString& text) { err(terminalText(text)); };
     if (args.api)
         AppConfig::setApiBase(*args.api);
     else if (const auto problem = AppConfig::checkBase(AppConfig::apiBase())) {
@@ -386,7 +406,7 @@ QCoro::Task<int> runCli(CliArgs args, SecureStore& store, CliIo io)
         co_return kCliUsage;
     }
 
-    Runner runner(args, store, io);
+    Runner runner(args, store, io, raw.out);
     try {
         co_return co_await runner.run();
     } catch (const CliFailure& failure) {

@@ -32,8 +32,6 @@ public:
     // Where and how densely "Plan week" places work.
     [[nodiscard]] WorkingHours workingHours() const { return m_workingHours; }
     [[nodiscard]] int planGap() const { return m_planGap; }
-    // The application frame's theme mode for appTheme.
-    [[nodiscard]] ThemeMode themeMode() const { return themeModeFor(m_appTheme); }
 
     // Reads every setting, then emits changed() once. Stores nothing.
     QCoro::Task<> load();
