@@ -3,6 +3,8 @@
 // "Plan week" in the planners over a signed-in fixture session: the ghosts of the proposal,
 // taking and leaving one move, Apply through the store and Undo.
 #include "app/fixture_session.h"
+#include "screens/settings_plan_rows.h"
+#include "ui/segmented_control.h"
 #include "ui/button.h"
 #include "ui/toast.h"
 #include "widgets/plan_proposal.h"
@@ -16,6 +18,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +235,37 @@ TEST_F(PlanWeekTest, TheNarrowWeekViewPlansItsDayToo)
     // Stepping to another day dismisses the proposal.
     view->_step(1);
     EXPECT_FALSE(planning->showing());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlanWeekTest, SettingsKeepWorkingHoursAndTheGapAndPlanningUsesThem)
+{
+    PlanSettingsRows rows(&session->settings);
+    rows.startEdit()->setTime(QTime(13, 0));
+    rows.endEdit()->setTime(QTime(12, 0));
+    Q_EMIT rows.endEdit()->editingFinished();
+    EXPECT_EQ(rows.errorText(), QStringLiteral("Working hours must end after they start."));
+    EXPECT_EQ(session->settings.workingHours(), WorkingHours{});
+
+    rows.endEdit()->setTime(QTime(17, 0));
+    Q_EMIT rows.endEdit()->editingFinished();
+    EXPECT_TRUE(rows.errorText().isEmpty());
+    EXPECT_EQ(session->settings.workingHours(), (WorkingHours{13 * 60, 17 * 60}));
+    Q_EMIT rows.gapControl()->currentChanged(3);
+    EXPECT_EQ(session->settings.planGap(), 15);
+
+    // From 13:00 with a quarter of an hour kept: the sketch starts at 13:00 on Tuesday, the
+    // figures end at 17:00 and the post ends 15 minutes before them.
+    WidePlanner* planner = widePlanner();
+    planner->planning()->propose();
+    const ScheduleProposal& proposal = planner->planning()->proposal();
+    ASSERT_EQ(proposal.moves.size(), 3);
+    EXPECT_EQ(proposal.moves[0].to.start, QDateTime(QDate(2025, 3, 4), QTime(13, 0)));
+    EXPECT_EQ(proposal.moves[2].to.deadline, QDateTime(QDate(2025, 3, 4), QTime(17, 0)));
+    EXPECT_EQ(proposal.moves[1].to.deadline, QDateTime(QDate(2025, 3, 4), QTime(15, 15)));
 }
 
 } // namespace
