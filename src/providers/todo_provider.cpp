@@ -476,7 +476,7 @@ QCoro::Task<> TodoProvider::sendHeldDelete(std::int64_t id)
     _handOff();
 }
 
-QCoro::Task<> TodoProvider::reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes)
+QCoro::Task<> TodoProvider::reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes, bool reload)
 {
     if (!todo.canEdit()) {
         co_return;
@@ -490,7 +490,8 @@ QCoro::Task<> TodoProvider::reschedule(Todo todo, QDateTime due, std::optional<i
                          .arg(local.time().minute(), 2, 10, QLatin1Char('0'));
     change.estimatedMinutes = estimatedMinutes;
     co_await m_todoService.updateTodo(todo.id, change);
-    co_await load();
+    if (reload)
+        co_await load();
 }
 
 QCoro::Task<Todo> TodoProvider::addTodo(NewTodo todo)

@@ -139,8 +139,9 @@ public:
     // when the service deleted the task still keeps it out.
     QCoro::Task<> sendHeldDelete(std::int64_t id);
     // Moves the task's deadline to due (a local date-time; the time goes out as HH:MM) and,
-    // when given, its estimate; then loads. Does nothing for a task the user may not change.
-    QCoro::Task<> reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes);
+    // when given, its estimate; then loads, unless reload is false (a caller that moves many
+    // tasks loads once after the last). Does nothing for a task the user may not change.
+    QCoro::Task<> reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes, bool reload = true);
     // Creates a task, then loads; gives the task as created.
     QCoro::Task<Todo> addTodo(NewTodo todo);
     // Changes a task (never its completed flag: that is toggle()), then loads.
