@@ -687,8 +687,8 @@ QCoro::Task<> TodoEditor::_save()
 {
     if (m_saving || m_mode == Mode::readOnly)
         co_return;
-    if (m_app.todos && m_app.todos->offline()) {
-        setError(offlineChangesText);
+    if (const std::optional<QString> refused = m_app.todos ? m_app.todos->changesRefused() : std::nullopt) {
+        setError(*refused);
         co_return;
     }
     const editor::SaveAction action = editor::decideSave(values(), m_mode);
