@@ -789,6 +789,10 @@ void TodoListScreen::refresh()
         }
         m_narrowBody->setCurrentWidget(page);
     }
+    // With no task at all the quick add line sits over the empty state: it is the fastest way to
+    // make the first one.
+    const bool emptyAccount = all.isEmpty() && adding && (page == m_narrowEmpty || page == m_wideEmpty);
+    placeQuickAdd(emptyAccount ? page : nullptr);
     refreshDetail();
     refreshOffline();
     refreshPlannerSearch();
@@ -808,6 +812,42 @@ void TodoListScreen::refresh()
         }
     }
     openWhenLoaded();
+}
+
+void TodoListScreen::placeQuickAdd(QWidget* emptyPage)
+{
+    auto* target = qobject_cast<QVBoxLayout*>(emptyPage ? emptyPage->layout() : m_listHeader->layout());
+    if (!target || target->indexOf(m_quickAdd) >= 0)
+        return;
+    const bool hadFocus = m_quickAdd->isAncestorOf(QApplication::focusWidget());
+    // In the list's header it comes after the search bar.
+    target->insertWidget(emptyPage ? 0 : 1, m_quickAdd);
+    m_quickAdd->setVisible(canAdd());
+    if (hadFocus)
+        m_quickAdd->focusField();
+}
+
+bool TodoListScreen::focusNextPrevChild(bool next)
+{
+    // Tab walks the screen's own controls. Containers that hand their focus on to the list (the
+    // screen itself, the gate around it) are no stops: reached after the quick add line they
+    // would send the focus back to the list, and Tab would never get out.
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from))
+        return QWidget::focusNextPrevChild(next);
+    QWidget* candidate = from;
+    for (int guard = 0; guard < 2000; ++guard) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == from)
+            break;
+        if (!isAncestorOf(candidate) || candidate->focusProxy())
+            continue;
+        if (candidate->isVisibleTo(this) && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TodoListScreen::refreshInvitations()

@@ -200,6 +200,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildNarrow();
@@ -219,6 +220,9 @@ private:
     void applyLayout();
     void refresh();
     void refreshInvitations();
+    // Puts the quick add line over the empty state of an account without tasks, or back at the
+    // top of the list.
+    void placeQuickAdd(QWidget* emptyPage);
     void refreshDetail();
     void placeAddButton();
     void tick();

@@ -96,7 +96,8 @@ void TodoListScreen::focusQuickAdd()
     if (offlineNotice())
         return;
     // The week view and the planner have no line of their own: the full editor stands in.
-    if (!listShown() || !m_quickAdd->isVisibleTo(this)) {
+    const bool overEmptyState = body() && body()->isAncestorOf(m_quickAdd) && !listShown();
+    if ((!listShown() && !overEmptyState) || !m_quickAdd->isVisibleTo(this)) {
         openNewTask();
         return;
     }

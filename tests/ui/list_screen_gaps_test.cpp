@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
 // The list screen's keys and states around its sheets: Esc on the docked detail, the way back
-// to all tasks, the focus after a discarded edit, the editor's notes and keys.
+// to all tasks, the focus after a discarded edit, the first task of an empty account, Tab out
+// of the quick add line, the editor's notes and keys.
 #include "list_screen_fixture.h"
 #include "screens/todo_editor.h"
+#include "ui/avatar.h"
 #include "ui/dialog.h"
+#include "ui/empty_state.h"
 #include "ui/switch.h"
 #include "ui/text_field.h"
 #include "theme/text_label.h"
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -90,6 +94,45 @@ TEST_F(ListScreenGaps, AfterDiscardTheFocusIsBackOnWhatOpenedTheEditor)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !editor() || !editor()->isVisible(); }, 3000));
         EXPECT_EQ(QApplication::focusWidget(), add);
     }
+}
+
+TEST_F(ListScreenGaps, AnEmptyAccountOffersTheQuickAddLineAndItMakesTheFirstTask)
+{
+    session->serveTasks(QByteArrayLiteral("[]"));
+    session->serveGroups(QByteArrayLiteral("[]"));
+    session->reload();
+    for (const int width : {420, 1280}) {
+        SCOPED_TRACE(width);
+        window.reset();
+        screen = nullptr;
+        showScreen(width);
+        ASSERT_NE(screen->emptyState(), nullptr);
+        ASSERT_NE(screen->quickAdd(), nullptr);
+        EXPECT_TRUE(screen->quickAdd()->isVisible());
+        EXPECT_TRUE(screen->emptyState()->isAncestorOf(screen->quickAdd()));
+
+        QTest::keyClick(screen, Qt::Key_Q);
+        ASSERT_TRUE(screen->quickAdd()->editor()->hasFocus());
+        session->http.clearRequests();
+        QTest::keyClicks(screen->quickAdd()->editor(), QStringLiteral("Water the plants"));
+        QTest::keyClick(screen->quickAdd()->editor(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !changesSent().isEmpty(); }, 3000));
+        EXPECT_TRUE(changesSent().front().startsWith(QStringLiteral("POST /todos/")));
+        settle();
+    }
+}
+
+TEST_F(ListScreenGaps, TabLeavesTheQuickAddLineForTheRestOfTheScreen)
+{
+    showScreen(420);
+    screen->focusQuickAdd();
+    ASSERT_TRUE(screen->quickAdd()->editor()->hasFocus());
+    QSet<QWidget*> reached;
+    for (int step = 0; step < 40 && QApplication::focusWidget() != screen->avatar(); ++step) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), screen->avatar()) << reached.size() << " stops, never the account button";
 }
 
 TEST_F(ListScreenGaps, MarkItDoneByItselfSaysItNeedsADueDate)
