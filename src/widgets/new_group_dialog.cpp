@@ -8,6 +8,7 @@
 #include "services/error_text.h"
 #include "theme/field_label.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "ui/dialog.h"
 #include "ui/pressable.h"
 #include "ui/text_field.h"
@@ -150,9 +151,10 @@ Dialog* showNewGroupDialog(QWidget* context, TodoProvider& todos)
         parents->view()->setTextElideMode(Qt::ElideRight);
         parents->addItem(QStringLiteral("No parent (top level)"));
         for (const GroupPlace& place : groups) {
-            parents->addItem(QString(place.depth * 3, QChar(0x2002)) + place.path,
+            const QString path = withoutBidiControls(place.path);
+            parents->addItem(QString(place.depth * 3, QChar(0x2002)) + path,
                              QVariant::fromValue(static_cast<qlonglong>(place.group.id)));
-            parents->setItemData(parents->count() - 1, place.path, Qt::ToolTipRole);
+            parents->setItemData(parents->count() - 1, path, Qt::ToolTipRole);
         }
         caption->setBuddy(parents);
         column->addWidget(parents);
