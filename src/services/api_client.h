@@ -67,6 +67,9 @@ public:
     // Without a refresh token the stored one stays.
     QCoro::Task<> saveTokens(QString access, std::optional<QString> refresh);
     QCoro::Task<> clearTokens();
+    // Asks the service to end the session of the refresh token held (the call goes out and is
+    // not waited for); does nothing without one. Call it before clearTokens().
+    void endSession();
 
     // The service refused to renew the session; cleared when new tokens are saved.
     [[nodiscard]] bool sessionExpired() const { return m_sessionExpired; }
