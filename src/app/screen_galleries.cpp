@@ -16,6 +16,7 @@ void addScreenPages(Gallery& gallery)
     addSharingPages(gallery);
     addSettingsPages(gallery);
     addQuickAddPages(gallery);
+    addDailyPages(gallery);
 }
 
 } // namespace orvel

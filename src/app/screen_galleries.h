@@ -18,6 +18,7 @@ void addPlanPages(Gallery& gallery);
 void addSharingPages(Gallery& gallery);
 void addSettingsPages(Gallery& gallery);
 void addQuickAddPages(Gallery& gallery);
+void addDailyPages(Gallery& gallery);
 
 // All of the above, in that order.
 void addScreenPages(Gallery& gallery);

@@ -16,6 +16,28 @@ AuthProvider::AuthProvider(ApiClient& api, QObject* parent)
     , m_api(api)
     , m_auth(api)
 {
+    connect(&m_api, &ApiClient::sessionEnded, this, [this] {
+        if (m_status == AuthStatus::authenticated)
+            Q_EMIT changed();
+    });
+}
+
+bool AuthProvider::sessionExpired() const
+{
+    return m_status == AuthStatus::authenticated && m_api.sessionExpired();
+}
+
+void AuthProvider::leaveExpiredSession()
+{
+    if (m_status != AuthStatus::authenticated)
+        return;
+    // The kept copy stays: signing in to the same account shows it again at once, and another
+    // account's sign-in drops it.
+    m_user.reset();
+    m_status = AuthStatus::unauthenticated;
+    m_userFromCache = false;
+    ++m_session;
+    Q_EMIT changed();
 }
 
 QCoro::Task<> AuthProvider::bootstrap()
@@ -42,9 +64,14 @@ QCoro::Task<> AuthProvider::bootstrap()
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (!signedIn && fromCache && unreachable(failure)) {
-                // Offline: the copy stands in until the service answers again.
+            if (!signedIn && unreachable(failure)) {
+                // Offline: a failure to reach the service says nothing about the session, so the
+                // tokens stay. The copy, when there is one, stands in until the service answers.
                 m_userFromCache = true;
+                if (!fromCache) {
+                    m_status = AuthStatus::authenticated;
+                    Q_EMIT changed();
+                }
                 co_return;
             }
             if (!signedIn) {

@@ -22,8 +22,9 @@ class TaskCache;
 enum class AuthStatus { unknown, authenticated, unauthenticated };
 
 // The session: who is signed in and whether a sign-in is running. Every operation ends with
-// one changed() signal. A failed renewal of the access token during later calls clears the
-// stored tokens but leaves the status alone until logout or the next start.
+// one changed() signal. A refused renewal of the access token during later calls clears the
+// stored tokens and turns sessionExpired() on, but leaves the status alone until the user
+// leaves the session.
 class AuthProvider : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +33,13 @@ public:
     // The shared client; screens that need a service of their own (sharing) build it on this.
     [[nodiscard]] ApiClient& api() const { return m_api; }
     [[nodiscard]] AuthStatus status() const { return m_status; }
-    // Set exactly while authenticated.
+    // Set while authenticated, except after an offline start without a kept copy.
     [[nodiscard]] const std::optional<User>& user() const { return m_user; }
+    // Still signed in on screen, but the service refused to renew the session: every call
+    // fails until the user logs in again.
+    [[nodiscard]] bool sessionExpired() const;
+    // "Log in" after an expired session: the login screen, with the kept copy left in place.
+    void leaveExpiredSession();
     // A login or registration is running.
     [[nodiscard]] bool busy() const { return m_busy; }
 
@@ -41,10 +47,11 @@ public:
     // and when the session turns out to have expired. Set it before bootstrap().
     void setCache(TaskCache* cache) { m_cache = cache; }
 
-    // Checks the stored tokens once at start: no tokens, no request; any failure of the
+    // Checks the stored tokens once at start: no tokens, no request; a refusal of the
     // "who am I" call clears the stored tokens. Never throws. With a cached copy of the last
-    // session the account counts as signed in at once, while the call runs; a service that
-    // cannot be reached then keeps it signed in (offline) instead of clearing the tokens.
+    // session the account counts as signed in at once, while the call runs. A service that
+    // cannot be reached keeps the account signed in (offline) and the tokens stored; without a
+    // copy user() then stays empty until refreshUser() has an answer.
     QCoro::Task<> bootstrap();
     // email may be an e-mail address or a user name. Throws what the service throws
     // (ApiException with a message for the user, or NetworkError); status and user stay.

@@ -62,17 +62,6 @@ void removeInvitations(QList<Invitation>& invitations, std::int64_t id)
     invitations.removeIf([id](const Invitation& held) { return held.id == id; });
 }
 
-bool refused(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 TodoProvider::TodoProvider(ApiClient& api, NotificationService& notifications, WidgetService& widget,
@@ -86,6 +75,8 @@ TodoProvider::TodoProvider(ApiClient& api, NotificationService& notifications, W
     , m_today(std::move(today))
     , m_api(&api)
 {
+    // The session ending turns changes off: the views hear it as a change of the store.
+    connect(&api, &ApiClient::sessionEnded, this, &TodoProvider::changed);
 }
 
 TodoProvider::TodoProvider(ApiClient& api, QObject* parent)
@@ -160,6 +151,7 @@ bool TodoProvider::showCached()
     if (!copy)
         return false;
     m_todos = std::move(copy->todos);
+    keptTodos() = m_todos;
     m_categories = std::move(copy->categories);
     m_events = std::move(copy->events);
     forgetTags();
@@ -172,20 +164,79 @@ bool TodoProvider::showCached()
 bool TodoProvider::offline() const
 {
     // Working offline comes with the local copy: a store without one (a command-line run, a
-    // test of the bare store) keeps raising each failure as it comes.
-    return m_cache != nullptr && m_unreachable >= (m_fromCache ? 1 : 2);
+    // test of the bare store) keeps raising each failure as it comes. With nothing shown yet,
+    // one failure is enough: there is nothing on screen that a second try could keep fresh.
+    const bool nothingShown = m_fromCache || !m_updatedAt;
+    return m_cache != nullptr && m_unreachable >= (nothingShown ? 1 : 2);
+}
+
+std::optional<QString> TodoProvider::changesRefused() const
+{
+    if (m_api->sessionExpired())
+        return sessionExpiredText;
+    if (offline())
+        return offlineChangesText;
+    return std::nullopt;
 }
 
 void TodoProvider::refuseWhileOffline() const
 {
-    if (offline())
-        throw ApiException(offlineChangesText);
+    if (const std::optional<QString> why = changesRefused())
+        throw ApiException(*why);
+}
+
+void TodoProvider::cantReach(const std::exception_ptr& failure)
+{
+    if (!unreachable(failure))
+        return;
+    // A change that could not go out is proof enough: the band comes at once, not after polls.
+    m_unreachable = std::max(m_unreachable, 2);
+    Q_EMIT changeFailed(failureMessage(failure));
+}
+
+QList<Todo>& TodoProvider::keptTodos()
+{
+    // The copy is the signed-in account's: another account starts from its own.
+    const std::optional<User> account = m_cache ? m_cache->account() : std::nullopt;
+    const bool sameOwner = account.has_value() == m_keptFor.has_value() && (!account || sameAccount(*account, *m_keptFor));
+    if (!m_kept || !sameOwner) {
+        m_keptFor = account;
+        std::optional<CachedTasks> copy = m_cache ? m_cache->storedForAccount() : std::nullopt;
+        m_kept = copy ? copy->todos : QList<Todo>{};
+    }
+    return *m_kept;
+}
+
+void TodoProvider::keepTask(const Todo& todo)
+{
+    QList<Todo>& kept = keptTodos();
+    const qsizetype position = positionOf(kept, todo.id);
+    if (position >= 0)
+        kept[position] = todo;
+    else
+        kept.append(todo);
+}
+
+void TodoProvider::forgetTask(std::int64_t id)
+{
+    removeTodos(keptTodos(), id);
+}
+
+void TodoProvider::keepGroupLoad(std::int64_t group, const QList<Todo>& fresh)
+{
+    QList<Todo>& kept = keptTodos();
+    // The group's tasks that the answer no longer has are gone (or moved) at the service.
+    kept.removeIf([group, &fresh](const Todo& todo) {
+        return todo.category == group && positionOf(fresh, todo.id) < 0;
+    });
+    for (const Todo& todo : fresh)
+        keepTask(todo);
 }
 
 void TodoProvider::keepInCache()
 {
     if (m_cache && m_updatedAt)
-        m_cache->save(m_todos, m_categories, m_events, *m_updatedAt);
+        m_cache->save(m_kept ? *m_kept : m_todos, m_categories, m_events, *m_updatedAt);
 }
 
 void TodoProvider::_handOff()
@@ -262,9 +313,8 @@ QCoro::Task<> TodoProvider::_load(bool quiet)
         m_error.reset();
         Q_EMIT changed();
     }
-    // Only the list of all groups stands in for the account at the next start.
-    const bool wholeList = !m_categoryFilter.has_value();
-    const QString todosKey = wholeList ? QString() : QString::number(*m_categoryFilter);
+    const std::optional<std::int64_t> group = m_categoryFilter;
+    const QString todosKey = group ? QString::number(*group) : QString();
 
     // All three are under way before the first answer is awaited.
     QCoro::Task<wire::Revised<Todo>> todosRequest
@@ -294,9 +344,6 @@ QCoro::Task<> TodoProvider::_load(bool quiet)
     if (failure) {
         m_error = failureMessage(failure);
         m_unreachable = unreachable(failure) ? m_unreachable + 1 : 0;
-        // A refusal after the tokens were dropped is an expired session: its copy goes too.
-        if (m_cache && refused(failure) && !m_api->refreshToken())
-            m_cache->clear();
     } else {
         const bool unchanged = !todos.list && !categories.list && !invitations.list;
         const bool news = !unchanged || m_error || m_fromCache || m_unreachable > 0;
@@ -319,8 +366,12 @@ QCoro::Task<> TodoProvider::_load(bool quiet)
         m_fromCache = false;
         m_updatedAt = QDateTime::currentDateTime();
         if (!unchanged) {
-            if (wholeList)
-                keepInCache();
+            // The copy holds every task last known: a group's answer is merged into it.
+            if (group)
+                keepGroupLoad(*group, m_todos);
+            else
+                keptTodos() = m_todos;
+            keepInCache();
             _handOff();
         }
         if (quiet && !news)
@@ -352,7 +403,7 @@ QCoro::Task<> TodoProvider::loadEvents(QDate from, QDate to)
         co_return;
     m_events = loaded ? std::move(*answer.list) : QList<CalendarEvent>{};
     m_eventsTag = loaded && epoch == m_tagEpoch ? ListTag{key, answer.tag} : ListTag{};
-    if (loaded && !m_categoryFilter)
+    if (loaded)
         keepInCache();
     Q_EMIT changed();
 }
@@ -387,7 +438,7 @@ void TodoProvider::toggleGroupExpanded(std::int64_t id)
 
 QCoro::Task<> TodoProvider::toggle(Todo todo)
 {
-    if (!todo.canEdit() || offline()) {
+    if (!todo.canEdit() || changesRefused()) {
         co_return;
     }
     const qsizetype position = positionOf(m_todos, todo.id);
@@ -401,17 +452,23 @@ QCoro::Task<> TodoProvider::toggle(Todo todo)
 
     // The answer goes back by id: a load may have reordered or replaced the list meanwhile.
     bool confirmed = false;
+    std::exception_ptr failure;
     try {
         TodoChanges change;
         change.completed = completed;
         Todo updated = co_await m_todoService.updateTodo(todo.id, change);
         replaceById(updated);
+        keepTask(updated);
         confirmed = true;
     } catch (...) {
+        failure = std::current_exception();
         replaceById(todo);
     }
     if (confirmed) {
+        keepInCache();
         _handOff();
+    } else {
+        cantReach(failure);
     }
     Q_EMIT changed();
 }
@@ -422,7 +479,16 @@ QCoro::Task<> TodoProvider::deleteTodo(std::int64_t id)
     removeTodos(m_todos, id);
     forgetTags();
     Q_EMIT changed();
-    co_await m_todoService.deleteTodo(id);
+    try {
+        co_await m_todoService.deleteTodo(id);
+    } catch (...) {
+        // The service may have deleted it before the line broke: the next load tells.
+        cantReach(std::current_exception());
+        Q_EMIT changed();
+        throw;
+    }
+    forgetTask(id);
+    keepInCache();
     _handOff();
 }
 
@@ -430,7 +496,7 @@ bool TodoProvider::holdDelete(std::int64_t id)
 {
     // Offline the delete could never be sent: holding it would only hide the task for a while.
     const qsizetype position = positionOf(m_todos, id);
-    if (position < 0 || m_held.contains(id) || offline()) {
+    if (position < 0 || m_held.contains(id) || changesRefused()) {
         return false;
     }
     m_held.insert(id, HeldDelete{m_todos.at(position), position});
@@ -452,6 +518,8 @@ bool TodoProvider::cancelHeldDelete(std::int64_t id)
         m_todos.insert(std::min(back.position, m_todos.size()), back.todo);
     }
     forgetTags();
+    keepTask(back.todo);
+    keepInCache();
     Q_EMIT changed();
     _handOff();
     return true;
@@ -469,10 +537,15 @@ QCoro::Task<> TodoProvider::sendHeldDelete(std::int64_t id)
     } catch (...) {
         m_held.remove(id);
         forgetTags();
+        // The service may have deleted it before the line broke: the next load tells.
+        cantReach(std::current_exception());
+        Q_EMIT changed();
         throw;
     }
     m_held.remove(id);
     m_deletedBefore.insert(id, m_loadSerial);
+    forgetTask(id);
+    keepInCache();
     _handOff();
 }
 
@@ -498,6 +571,7 @@ QCoro::Task<Todo> TodoProvider::addTodo(NewTodo todo)
 {
     refuseWhileOffline();
     Todo created = co_await m_todoService.createTodo(std::move(todo));
+    keepTask(created);
     co_await load();
     co_return created;
 }
@@ -507,6 +581,8 @@ QCoro::Task<Todo> TodoProvider::editTodo(std::int64_t id, TodoChanges changes)
     refuseWhileOffline();
     changes.completed.reset();
     Todo updated = co_await m_todoService.updateTodo(id, std::move(changes));
+    // Kept before the load, so that a task moved out of the selected group is not lost.
+    keepTask(updated);
     co_await load();
     co_return updated;
 }

@@ -7,6 +7,7 @@
 #include "models/category.h"
 #include "models/invitation.h"
 #include "models/todo.h"
+#include "models/user.h"
 #include "services/api_client.h"
 #include "services/share_service.h"
 #include "services/todo_service.h"
@@ -82,18 +83,23 @@ public:
     // The selected group, when it is among categories().
     [[nodiscard]] std::optional<Category> activeCategory() const;
 
-    // Working without the service. With a cache set, every successful load of all groups (and
-    // of the events) is kept there for the signed-in account. While offline() every change is
-    // refused with offlineChangesText (toggle() quietly does nothing) until a load succeeds.
+    // Working without the service. With a cache set, the copy there holds the last known state
+    // of every task of the signed-in account: a load of all groups replaces it, a group's load
+    // is merged into it, and every change the store makes lands in it. While offline() every
+    // change is refused with offlineChangesText (toggle() quietly does nothing) until a load
+    // succeeds.
     void setCache(TaskCache* cache);
     // Fills the lists from the cache's copy of the signed-in account, when no load has filled
     // them yet; true when it did.
     bool showCached();
     // The lists are the cache's copy and no load has succeeded since.
     [[nodiscard]] bool showingCached() const { return m_fromCache; }
-    // The service could not be reached: by the first load while the cache's copy shows, or by
-    // two loads in a row otherwise. A refusal by the service is an answer, not offline.
+    // The service could not be reached: by the first load while the cache's copy shows or
+    // before anything has loaded, by two loads in a row otherwise, or by a tick or delete that
+    // could not go out. A refusal by the service is an answer, not offline.
     [[nodiscard]] bool offline() const;
+    // Why every change is refused now: the session has expired, or the store is offline.
+    [[nodiscard]] std::optional<QString> changesRefused() const;
     // When the lists shown were loaded from the service.
     [[nodiscard]] std::optional<QDateTime> lastUpdated() const { return m_updatedAt; }
 
@@ -120,11 +126,13 @@ public:
     // Folds or unfolds a group and stores the set without waiting.
     void toggleGroupExpanded(std::int64_t id);
 
-    // Ticks a task off or on at once and sends it; a refusal quietly puts the task back.
-    // Does nothing for a task the user may not change or one no longer in the list.
+    // Ticks a task off or on at once and sends it; a refusal quietly puts the task back, and a
+    // failure to reach the service puts it back with changeFailed(). Does nothing for a task
+    // the user may not change or one no longer in the list.
     QCoro::Task<> toggle(Todo todo);
     // Removes the task from the list at once, then deletes it at the service. On failure
-    // it stays out of the list until the next load.
+    // it stays out of the list until the next load; when the service could not be reached,
+    // changeFailed() says so and the store is offline at once.
     QCoro::Task<> deleteTodo(std::int64_t id);
     // A held delete: the task leaves every list (and the hand-off to reminders and the widget)
     // at once, but nothing goes to the service until sendHeldDelete(). While held, loads keep
@@ -160,6 +168,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A tick or a delete could not reach the service; message says so for the user.
+    void changeFailed(const QString& message);
 
 private:
     // The entity tag of a list as the service last sent it, and which list that was (the group
@@ -180,6 +190,13 @@ private:
     // Throws the offline refusal while offline().
     void refuseWhileOffline() const;
     void keepInCache();
+    // A failure that never reached the service turns the store offline at once.
+    void cantReach(const std::exception_ptr& failure);
+    // The copy of every task last known, and its upkeep.
+    QList<Todo>& keptTodos();
+    void keepTask(const Todo& todo);
+    void forgetTask(std::int64_t id);
+    void keepGroupLoad(std::int64_t group, const QList<Todo>& fresh);
     // Takes held and just-deleted tasks out of a load's answer.
     void keepHeldOut(QList<Todo>& todos, quint64 loadSerial);
 
@@ -211,6 +228,8 @@ private:
     ApiClient* m_api;
     TaskCache* m_cache = nullptr;
     bool m_fromCache = false;
+    std::optional<QList<Todo>> m_kept;
+    std::optional<User> m_keptFor;
     int m_unreachable = 0;
     std::optional<QDateTime> m_updatedAt;
     QHash<std::int64_t, HeldDelete> m_held;

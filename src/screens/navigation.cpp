@@ -57,11 +57,12 @@ namespace {
 // Offline nothing can be sent: the change is refused before it shows, and the notice says why.
 bool refusedOffline(QWidget* context, const TodoProvider& todos)
 {
-    if (!todos.offline())
+    const std::optional<QString> why = todos.changesRefused();
+    if (!why)
         return false;
     if (context) {
         Toast::dismissCurrent(context);
-        Toast::show(context, offlineChangesText);
+        Toast::show(context, *why);
     }
     return true;
 }

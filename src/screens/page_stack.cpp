@@ -34,11 +34,15 @@ PageStack::~PageStack()
 
 PageStack* PageStack::of(const QWidget* widget)
 {
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+    if (!widget)
+        return nullptr;
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
         if (auto* stack = qobject_cast<PageStack*>(w))
             return stack;
     }
-    return nullptr;
+    // Sheets, dialogs and the window itself sit above the stack, not in it: the window's own
+    // stack is theirs.
+    return widget->window()->findChild<PageStack*>();
 }
 
 QWidget* PageStack::root() const

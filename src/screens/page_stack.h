@@ -18,7 +18,8 @@ public:
     explicit PageStack(QWidget* root, QWidget* parent = nullptr);
     ~PageStack() override;
 
-    // The nearest stack that holds widget, or nullptr.
+    // The nearest stack that holds widget; for a widget outside any stack (the window, a sheet
+    // over it) the stack of its window; nullptr when there is none.
     [[nodiscard]] static PageStack* of(const QWidget* widget);
 
     // Takes ownership and shows page on top with a short slide.

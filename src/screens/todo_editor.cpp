@@ -108,6 +108,11 @@ TodoEditor::TodoEditor(AppContext app, std::optional<Todo> todo, QWidget* parent
     , m_mode(editor::modeFor(m_todo))
     , m_initial(editor::initialValues(m_todo))
 {
+    // A new task starts in the selected group when the user may add to it.
+    if (!m_todo && m_app.todos) {
+        if (const std::optional<Category> selected = m_app.todos->activeCategory(); selected && selected->canEdit())
+            m_initial.category = selected->id;
+    }
     m_priorityValue = m_initial.priority;
     m_category = m_initial.category;
     m_dueDate = m_initial.dueDate;
@@ -271,6 +276,12 @@ void TodoEditor::buildForm(QVBoxLayout* column)
                                                   "over, whether or not you came back to tick it off."));
     m_autoComplete->setChecked(m_initial.autoComplete);
     column->addWidget(m_autoComplete);
+    m_autoNote = new TextLabel(QStringLiteral("It needs a due date to take effect."), TextStyle::caption,
+                               PaletteRole::muted);
+    m_autoNote->setTextFormat(Qt::PlainText);
+    m_autoNote->setContentsMargins(0, 4, 0, 0);
+    column->addWidget(m_autoNote);
+    connect(m_autoComplete, &SwitchRow::toggled, this, [this] { refresh(); });
     gap(14);
 
     m_estimate = new TextField(QStringLiteral("How long will it take?"), QStringLiteral("e.g. 1h30"));
@@ -410,9 +421,9 @@ void TodoEditor::refreshSave()
     if (!m_save || m_saving)
         return;
     // Offline the form stays open with what was typed, so that it can be saved once back.
-    const bool offline = m_app.todos && m_app.todos->offline();
-    m_save->setEnabled(!offline);
-    m_save->setToolTip(offline ? offlineChangesText : QString());
+    const std::optional<QString> refused = m_app.todos ? m_app.todos->changesRefused() : std::nullopt;
+    m_save->setEnabled(!refused);
+    m_save->setToolTip(refused.value_or(QString()));
 }
 
 void TodoEditor::refresh()
@@ -421,6 +432,7 @@ void TodoEditor::refresh()
     m_time->setText(m_dueTime ? clockText(*m_dueTime, systemClockFormat()) : QStringLiteral("Time"));
     m_clearDue->setVisible(m_dueDate || m_dueTime);
     m_dueNote->setVisible(m_dueDate && m_dueTime && m_reminders.isEmpty());
+    m_autoNote->setVisible(m_autoComplete->isChecked() && !m_dueDate);
     const QString estimate = m_estimate->text();
     for (ChoiceChip* chip : m_chips)
         chip->setChecked(editor::chipSelected(estimate, chip->text()));
@@ -675,8 +687,8 @@ QCoro::Task<> TodoEditor::_save()
 {
     if (m_saving || m_mode == Mode::readOnly)
         co_return;
-    if (m_app.todos && m_app.todos->offline()) {
-        setError(offlineChangesText);
+    if (const std::optional<QString> refused = m_app.todos ? m_app.todos->changesRefused() : std::nullopt) {
+        setError(*refused);
         co_return;
     }
     const editor::SaveAction action = editor::decideSave(values(), m_mode);

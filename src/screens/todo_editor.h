@@ -76,6 +76,8 @@ public:
     [[nodiscard]] Button* clearDueButton() const { return m_clearDue; }
     [[nodiscard]] TextLabel* dueReminderNote() const { return m_dueNote; }
     [[nodiscard]] SwitchRow* autoCompleteSwitch() const { return m_autoComplete; }
+    // "It needs a due date to take effect." under the switch, shown while that is so.
+    [[nodiscard]] TextLabel* autoCompleteNote() const { return m_autoNote; }
     [[nodiscard]] TextField* estimateField() const { return m_estimate; }
     [[nodiscard]] const QList<ChoiceChip*>& estimateChips() const { return m_chips; }
     [[nodiscard]] const QList<ReminderRow*>& reminderRows() const { return m_rows; }
@@ -162,6 +164,7 @@ private:
     Button* m_clearDue = nullptr;
     TextLabel* m_dueNote = nullptr;
     SwitchRow* m_autoComplete = nullptr;
+    TextLabel* m_autoNote = nullptr;
     TextField* m_estimate = nullptr;
     QList<ChoiceChip*> m_chips;
     QVBoxLayout* m_rowsColumn = nullptr;

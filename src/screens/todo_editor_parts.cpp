@@ -32,7 +32,7 @@ GroupDropDown::GroupDropDown(QWidget* parent) : Pressable(parent)
     connect(this, &GroupDropDown::clicked, this, &GroupDropDown::openMenu);
 }
 
-void GroupDropDown::setChoices(const QList<Category>& groups, std::optional<std::int64_t> chosen,
+void GroupDropDown::setChoices(const QList<GroupPlace>& groups, std::optional<std::int64_t> chosen,
                                const QString& fallbackName, QColor fallbackColour)
 {
     m_groups = groups;
@@ -47,9 +47,9 @@ QString GroupDropDown::label() const
 {
     if (!m_chosen)
         return QStringLiteral("No group");
-    for (const Category& group : m_groups) {
-        if (group.id == *m_chosen)
-            return group.pathLabel();
+    for (const GroupPlace& place : m_groups) {
+        if (place.group.id == *m_chosen)
+            return place.path;
     }
     return m_fallbackName.isEmpty() ? QStringLiteral("Group %1").arg(*m_chosen) : m_fallbackName;
 }
@@ -58,9 +58,9 @@ QColor GroupDropDown::dotColour() const
 {
     if (!m_chosen)
         return QColor::fromRgba(tone::grey);
-    for (const Category& group : m_groups) {
-        if (group.id == *m_chosen)
-            return colourOf(group);
+    for (const GroupPlace& place : m_groups) {
+        if (place.group.id == *m_chosen)
+            return colourOf(place.group);
     }
     return m_fallbackColour.isValid() ? m_fallbackColour : QColor::fromRgba(tone::grey);
 }
@@ -78,10 +78,13 @@ void GroupDropDown::openMenu()
     none->setCheckable(true);
     none->setChecked(!m_chosen);
     const QFontMetrics metrics(menu->font());
-    for (const Category& group : m_groups) {
-        const QString text = metrics.elidedText(group.pathLabel(), Qt::ElideRight, 320);
+    for (const GroupPlace& place : m_groups) {
+        const Category& group = place.group;
+        // Indented as in the group tree, each entry named by its whole path.
+        const QString indent(place.depth * 3, QChar(0x2002));
+        const QString text = indent + metrics.elidedText(place.path, Qt::ElideMiddle, 320);
         QAction* entry = menu->addItem(QStringLiteral("circle"), text, QString::number(group.id), colourOf(group));
-        entry->setToolTip(plainToolTip(group.pathLabel()));
+        entry->setToolTip(plainToolTip(place.path));
         entry->setCheckable(true);
         entry->setChecked(m_chosen && *m_chosen == group.id);
     }

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
+#include "widgets/group_tree.h"
+
 #include "models/category.h"
 #include "ui/pressable.h"
 
@@ -27,7 +29,7 @@ public:
 
     // The groups offered after "No group", and the chosen one (none for "No group"). A chosen
     // group missing from the list shows fallbackName, as a group the user cannot see does.
-    void setChoices(const QList<Category>& groups, std::optional<std::int64_t> chosen,
+    void setChoices(const QList<GroupPlace>& groups, std::optional<std::int64_t> chosen,
                     const QString& fallbackName = {}, QColor fallbackColour = {});
     [[nodiscard]] std::optional<std::int64_t> chosen() const { return m_chosen; }
     [[nodiscard]] QString label() const;
@@ -48,7 +50,7 @@ protected:
 private:
     [[nodiscard]] QColor dotColour() const;
 
-    QList<Category> m_groups;
+    QList<GroupPlace> m_groups;
     std::optional<std::int64_t> m_chosen;
     QString m_fallbackName;
     QColor m_fallbackColour;

@@ -177,12 +177,12 @@ QString afterChipClick(const QString& estimateText, const QString& chip)
     return chipSelected(estimateText, chip) ? QString() : chip;
 }
 
-QList<Category> groupChoices(const QList<Category>& groups, std::optional<std::int64_t> chosen)
+QList<GroupPlace> groupChoices(const QList<Category>& groups, std::optional<std::int64_t> chosen)
 {
-    QList<Category> choices;
-    for (const Category& group : groups) {
-        if (group.canEdit() || (chosen && group.id == *chosen))
-            choices.append(group);
+    QList<GroupPlace> choices;
+    for (const GroupPlace& place : groupPlaces(groups)) {
+        if (place.group.canEdit() || (chosen && place.group.id == *chosen))
+            choices.append(place);
     }
     return choices;
 }

@@ -5,6 +5,7 @@
 #include "models/category.h"
 #include "models/todo.h"
 #include "services/todo_service.h"
+#include "widgets/group_tree.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -81,9 +82,9 @@ using SaveAction = std::variant<Refusal, NewTodo, TodoChanges>;
 // The estimate text after a click on chip: empty when the chip was selected, else its label.
 [[nodiscard]] QString afterChipClick(const QString& estimateText, const QString& chip);
 
-// The groups the drop-down offers after "No group": those the user may change, in the
-// store's order, and the chosen one even when it is not among them.
-[[nodiscard]] QList<Category> groupChoices(const QList<Category>& groups, std::optional<std::int64_t> chosen);
+// The groups the drop-down offers after "No group": those the user may add to, as the group
+// tree lists them, and the chosen one even when it is not among them.
+[[nodiscard]] QList<GroupPlace> groupChoices(const QList<Category>& groups, std::optional<std::int64_t> chosen);
 
 // The days the date pickers offer: 1 January of last year to 1 January five years ahead.
 [[nodiscard]] QDate firstPickableDay(QDate today);

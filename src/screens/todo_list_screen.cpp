@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/undo_queue.h"
+#include "services/error_text.h"
 #include "theme/brand_mark.h"
 #include "theme/palette_context.h"
 #include "theme/text_label.h"
@@ -21,12 +22,14 @@
 #include "ui/toast.h"
 #include "ui/top_bar.h"
 #include "widgets/group_drawer.h"
+#include "widgets/group_tree.h"
 #include "widgets/group_sheet.h"
 #include "widgets/invitation_card.h"
 #include "widgets/new_group_dialog.h"
 #include "widgets/offline_band.h"
 #include "widgets/quick_add_field.h"
 #include "widgets/search_bar.h"
+#include "widgets/session_band.h"
 #include "widgets/shared_banner.h"
 #include "widgets/todo_list_delegate.h"
 #include "widgets/todo_list_model.h"
@@ -43,6 +46,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPersistentModelIndex>
@@ -137,6 +141,58 @@ void clearCards(QVBoxLayout* column)
 
 } // namespace
 
+namespace {
+
+// Puts a moved task back where it was, for the Undo of "Moved to GROUP".
+QCoro::Task<> moveBack(QPointer<QWidget> where, QPointer<TodoProvider> todos, std::int64_t id,
+                       std::optional<std::int64_t> group)
+{
+    TodoChanges back;
+    back.categoryId = group;
+    back.clearCategory = !group;
+    try {
+        co_await todos->editTodo(id, back);
+    } catch (...) {
+        if (where) {
+            Toast::dismissCurrent(where);
+            Toast::show(where, failureMessage(std::current_exception()));
+        }
+    }
+}
+
+void movedNotice(QPointer<QWidget> where, QPointer<TodoProvider> todos, std::int64_t id, const QString& name,
+                 std::optional<std::int64_t> from)
+{
+    Toast::dismissCurrent(where);
+    Toast::show(where, QStringLiteral("Moved to ") + name, QStringLiteral("Undo"), [where, todos, id, from] {
+        if (todos)
+            moveBack(where, todos, id, from);
+    });
+}
+
+} // namespace
+
+QCoro::Task<> TodoListScreen::sendMove(QPointer<QWidget> where, QPointer<TodoProvider> todos, std::int64_t id,
+                                       Category group, std::optional<std::int64_t> from)
+{
+    TodoChanges into;
+    into.categoryId = group.id;
+    std::exception_ptr failure;
+    try {
+        co_await todos->editTodo(id, into);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!where)
+        co_return;
+    if (failure) {
+        Toast::dismissCurrent(where);
+        Toast::show(where, failureMessage(failure));
+        co_return;
+    }
+    movedNotice(where, todos, id, group.name, from);
+}
+
 TimerPollClock::TimerPollClock(QObject* parent)
     : PollClock(parent)
     , m_timer(new QTimer(this))
@@ -179,6 +235,7 @@ TodoListScreen::TodoListScreen(AppContext app, QWidget* parent)
     , m_viewBar(new ViewBar)
     , m_list(new TodoListView)
     , m_offline(new OfflineBand)
+    , m_sessionBand(new SessionBand)
 {
     setPollClock(std::make_unique<TimerPollClock>());
 
@@ -216,6 +273,19 @@ TodoListScreen::TodoListScreen(AppContext app, QWidget* parent)
             m_app.editTask(this, todo);
     });
     connect(m_list, &TodoListView::refreshRequested, this, &TodoListScreen::reload);
+    // The wide layout carries a row onto a group of the side panel; anywhere else it goes back.
+    connect(m_list, &TodoListView::rowDragged, this, [this](const Todo& todo, const QPoint& globalPos) {
+        const std::optional<Category> target = m_sidePanel->tree()->dropTargetAt(globalPos);
+        m_sidePanel->tree()->setDropTarget(target && target->id != todo.category ? std::optional(target->id)
+                                                                                : std::nullopt);
+    });
+    connect(m_list, &TodoListView::rowDragCancelled, this, [this] { m_sidePanel->tree()->setDropTarget(std::nullopt); });
+    connect(m_list, &TodoListView::rowDropped, this, [this](const Todo& todo, const QPoint& globalPos) {
+        m_sidePanel->tree()->setDropTarget(std::nullopt);
+        const std::optional<Category> target = m_sidePanel->tree()->dropTargetAt(globalPos);
+        if (target && target->id != todo.category)
+            moveToGroup(todo, *target);
+    });
     // With the detail column open, moving through the rows moves the detail along.
     connect(m_list, &TodoListView::currentTaskChanged, this, [this] {
         const std::optional<std::int64_t> current = m_list->currentTaskId();
@@ -239,6 +309,19 @@ TodoListScreen::TodoListScreen(AppContext app, QWidget* parent)
     connect(&PaletteContext::instance(), &PaletteContext::changed, this, qOverload<>(&QWidget::update));
 
     connect(m_offline, &OfflineBand::retryRequested, this, &TodoListScreen::retryOffline);
+    connect(m_sessionBand, &SessionBand::loginRequested, this, [this] {
+        if (m_app.auth)
+            m_app.auth->leaveExpiredSession();
+    });
+    if (m_app.todos) {
+        // A tick or delete that could not go out says so where the user is looking.
+        connect(m_app.todos, &TodoProvider::changeFailed, this, [this](const QString& message) {
+            if (!isVisible())
+                return;
+            Toast::dismissCurrent(this);
+            Toast::show(this, message);
+        });
+    }
     // What the last session kept shows at once, while the first load runs.
     if (m_app.todos)
         m_app.todos->showCached();
@@ -443,8 +526,12 @@ void TodoListScreen::buildShortcuts()
     for (std::size_t i = 0; i < filters.size(); ++i) {
         const TodoFilter filter = filters[i];
         shortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i))), [this, filter] {
-            if (m_app.todos)
-                m_app.todos->setFilter(filter);
+            if (!m_app.todos)
+                return;
+            m_app.todos->setFilter(filter);
+            // "All" is the way back to every task, as "All tasks" in the side panel is.
+            if (filter == TodoFilter::all && m_app.todos->categoryFilter())
+                m_app.todos->setCategoryFilter(std::nullopt);
         });
     }
 }
@@ -549,9 +636,12 @@ void TodoListScreen::applyLayout()
     if (m_drawer && wide)
         m_drawer->dismiss();
     (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_viewBar);
+    (wide ? m_wideBandSlot : m_narrowBandSlot)->addWidget(m_sessionBand);
     (wide ? m_wideBandSlot : m_narrowBandSlot)->addWidget(m_offline);
     (wide ? m_wideBarSlot : m_narrowBarSlot)->addWidget(m_plannerSearch);
     (wide ? m_wideListPage : m_narrowListPage)->layout()->addWidget(m_list);
+    // Swiping a row away is the narrow layout's gesture; the wide one carries rows to groups.
+    m_list->setCarriesRows(wide);
     m_layouts->setCurrentWidget(wide ? m_widePage : m_narrow);
     // The form not shown asks for no room: the narrow one fits a window far narrower than the
     // wide one's minimum.
@@ -699,6 +789,10 @@ void TodoListScreen::refresh()
         }
         m_narrowBody->setCurrentWidget(page);
     }
+    // With no task at all the quick add line sits over the empty state: it is the fastest way to
+    // make the first one.
+    const bool emptyAccount = all.isEmpty() && adding && (page == m_narrowEmpty || page == m_wideEmpty);
+    placeQuickAdd(emptyAccount ? page : nullptr);
     refreshDetail();
     refreshOffline();
     refreshPlannerSearch();
@@ -718,6 +812,42 @@ void TodoListScreen::refresh()
         }
     }
     openWhenLoaded();
+}
+
+void TodoListScreen::placeQuickAdd(QWidget* emptyPage)
+{
+    auto* target = qobject_cast<QVBoxLayout*>(emptyPage ? emptyPage->layout() : m_listHeader->layout());
+    if (!target || target->indexOf(m_quickAdd) >= 0)
+        return;
+    const bool hadFocus = m_quickAdd->isAncestorOf(QApplication::focusWidget());
+    // In the list's header it comes after the search bar.
+    target->insertWidget(emptyPage ? 0 : 1, m_quickAdd);
+    m_quickAdd->setVisible(canAdd());
+    if (hadFocus)
+        m_quickAdd->focusField();
+}
+
+bool TodoListScreen::focusNextPrevChild(bool next)
+{
+    // Tab walks the screen's own controls. Containers that hand their focus on to the list (the
+    // screen itself, the gate around it) are no stops: reached after the quick add line they
+    // would send the focus back to the list, and Tab would never get out.
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from))
+        return QWidget::focusNextPrevChild(next);
+    QWidget* candidate = from;
+    for (int guard = 0; guard < 2000; ++guard) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == from)
+            break;
+        if (!isAncestorOf(candidate) || candidate->focusProxy())
+            continue;
+        if (candidate->isVisibleTo(this) && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TodoListScreen::refreshInvitations()
@@ -885,6 +1015,13 @@ void TodoListScreen::showRestored(std::int64_t id)
         selectTask(id);
 }
 
+void TodoListScreen::moveToGroup(const Todo& todo, const Category& group)
+{
+    if (offlineNotice() || !m_app.todos)
+        return;
+    sendMove(this, m_app.todos, todo.id, group, todo.category);
+}
+
 void TodoListScreen::readOnlyNotice(const Todo& todo)
 {
     Toast::dismissCurrent(this);
@@ -959,22 +1096,31 @@ OfflineBand* TodoListScreen::offlineBand() const
     return m_offline->isVisibleTo(this) ? m_offline : nullptr;
 }
 
+SessionBand* TodoListScreen::sessionBand() const
+{
+    return m_sessionBand->isVisibleTo(this) ? m_sessionBand : nullptr;
+}
+
 void TodoListScreen::refreshOffline()
 {
-    const bool offline = m_app.todos->offline();
+    const bool expired = m_app.auth && m_app.auth->sessionExpired();
+    // An ended session is the news: the offline band would only say the service is away.
+    const bool offline = m_app.todos->offline() && !expired;
+    m_sessionBand->setVisible(expired);
     m_offline->setVisible(offline);
     if (offline)
         m_offline->setLastUpdated(m_app.todos->lastUpdated(), now());
     if (!m_app.todos->loading())
         m_offline->setBusy(false);
     // The obvious ways to change something are greyed out and say why; the store refuses the rest.
-    const QString why = offline ? offlineChangesText : QString();
+    const QString why = m_app.todos->changesRefused().value_or(QString());
+    const bool off = !why.isEmpty();
     m_list->setChangesOff(why);
-    m_add->setEnabled(!offline);
-    m_add->setToolTip(offline ? why : QStringLiteral("New task"));
-    m_newTask->setEnabled(!offline);
-    m_newTask->setToolTip(offline ? why : QStringLiteral("New task (Ctrl+N)"));
-    m_quickAdd->setEnabled(!offline);
+    m_add->setEnabled(!off);
+    m_add->setToolTip(off ? why : QStringLiteral("New task"));
+    m_newTask->setEnabled(!off);
+    m_newTask->setToolTip(off ? why : QStringLiteral("New task (Ctrl+N)"));
+    m_quickAdd->setEnabled(!off);
     m_quickAdd->setToolTip(why);
 
     // Back from offline, or started from the local copy: the account shown may be stale.
@@ -998,10 +1144,11 @@ void TodoListScreen::retryOffline()
 
 bool TodoListScreen::offlineNotice()
 {
-    if (!m_app.todos || !m_app.todos->offline())
+    const std::optional<QString> why = m_app.todos ? m_app.todos->changesRefused() : std::nullopt;
+    if (!why)
         return false;
     Toast::dismissCurrent(this);
-    Toast::show(this, offlineChangesText);
+    Toast::show(this, *why);
     return true;
 }
 
@@ -1153,6 +1300,20 @@ bool TodoListScreen::eventFilter(QObject* watched, QEvent* event)
         });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TodoListScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Esc that nothing inside took (a search, a sheet, a carried row) closes the docked detail.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_wide && m_detail) {
+        const bool listHadIt = m_list->hasFocus();
+        selectTask(std::nullopt);
+        if (listHadIt || !focusWidget() || !focusWidget()->isVisible())
+            m_list->setFocus(Qt::OtherFocusReason);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TodoListScreen::paintEvent(QPaintEvent*)

@@ -12,6 +12,7 @@
 #include "widgets/shortcuts_sheet.h"
 #include "widgets/task_detail.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -39,6 +40,7 @@ class InvitationCard;
 class OfflineBand;
 class QuickAddField;
 class SearchBar;
+class SessionBand;
 class SharedBanner;
 class SidePanel;
 class StatsRow;
@@ -151,6 +153,8 @@ public:
     [[nodiscard]] TaskDetail* dockedDetail() const { return m_detail; }
     // The offline band, when it shows.
     [[nodiscard]] OfflineBand* offlineBand() const;
+    // The band of an expired session, when it shows.
+    [[nodiscard]] SessionBand* sessionBand() const;
 
     // Opens a task: its detail in a sheet (narrow), or selects it for the docked column (wide).
     void _show(const Todo& todo, bool wide);
@@ -195,6 +199,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildNarrow();
@@ -214,12 +220,21 @@ private:
     void applyLayout();
     void refresh();
     void refreshInvitations();
+    // Puts the quick add line over the empty state of an account without tasks, or back at the
+    // top of the list.
+    void placeQuickAdd(QWidget* emptyPage);
     void refreshDetail();
     void placeAddButton();
     void tick();
     void watchWindow();
     void updatePaused();
     void readOnlyNotice(const Todo& todo);
+    // Moves a task carried onto a group of the side panel, with "Moved to GROUP" and Undo.
+    void moveToGroup(const Todo& todo, const Category& group);
+    static QCoro::Task<> sendMove(QPointer<QWidget> where, QPointer<TodoProvider> todos, std::int64_t id,
+                                  Category group, std::optional<std::int64_t> from);
+    // A quick add made this task: its row is selected and shown, with a short notice.
+    void showAdded(const Todo& todo);
     // A deletion was undone: its row is selected and shown again, docked if it was.
     void showRestored(std::int64_t id);
     // Working without the service: the band, the controls that change tasks, the notice.
@@ -247,6 +262,7 @@ private:
     QVBoxLayout* m_listHeaderCards = nullptr;
     SharedBanner* m_banner = nullptr;
     OfflineBand* m_offline = nullptr;
+    SessionBand* m_sessionBand = nullptr;
 
     // Narrow form.
     QWidget* m_narrow = nullptr;

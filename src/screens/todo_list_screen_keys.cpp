@@ -4,6 +4,8 @@
 #include "screens/todo_list_screen.h"
 
 #include "providers/undo_queue.h"
+#include "ui/toast.h"
+#include "widgets/todo_list_model.h"
 #include "widgets/quick_add_field.h"
 #include "widgets/search_bar.h"
 #include "widgets/shortcuts_sheet.h"
@@ -32,6 +34,7 @@ void TodoListScreen::buildFinding()
     }
     m_quickAdd->setClock([this] { return now(); });
     connect(m_quickAdd, &QuickAddField::dismissed, this, [this] { m_list->setFocus(Qt::OtherFocusReason); });
+    connect(m_quickAdd, &QuickAddField::created, this, &TodoListScreen::showAdded);
     connect(m_searchBar, &SearchBar::queryChanged, this, &TodoListScreen::applySearch);
     connect(m_searchBar, &SearchBar::closed, this, &TodoListScreen::closeSearch);
     connect(m_plannerSearch, &SearchBar::queryChanged, this, &TodoListScreen::applyPlannerSearch);
@@ -64,6 +67,24 @@ void TodoListScreen::buildFinding()
     installShortcutsSheet(this, QStringLiteral("Task list"), [this] { return shortcutList(); });
 }
 
+void TodoListScreen::showAdded(const Todo& todo)
+{
+    QString group;
+    if (todo.category && m_app.todos) {
+        for (const Category& each : m_app.todos->categories()) {
+            if (each.id == *todo.category)
+                group = each.name;
+        }
+    }
+    const QModelIndex row = m_list->todoModel()->indexOfTask(todo.id);
+    if (row.isValid()) {
+        m_list->setCurrentTaskId(todo.id);
+        m_list->scrollTo(row, QAbstractItemView::EnsureVisible);
+    }
+    Toast::dismissCurrent(this);
+    Toast::show(this, group.isEmpty() ? QStringLiteral("Added") : QStringLiteral("Added to ") + group);
+}
+
 bool TodoListScreen::listShown() const
 {
     const QWidget* page = body();
@@ -75,7 +96,8 @@ void TodoListScreen::focusQuickAdd()
     if (offlineNotice())
         return;
     // The week view and the planner have no line of their own: the full editor stands in.
-    if (!listShown() || !m_quickAdd->isVisibleTo(this)) {
+    const bool overEmptyState = body() && body()->isAncestorOf(m_quickAdd) && !listShown();
+    if ((!listShown() && !overEmptyState) || !m_quickAdd->isVisibleTo(this)) {
         openNewTask();
         return;
     }
@@ -217,6 +239,8 @@ QList<ShortcutGroup> TodoListScreen::shortcutList() const
           {{QStringLiteral("Enter")}, QStringLiteral("Open the selected task")},
           {{QStringLiteral("Space")}, QStringLiteral("Tick the selected task off, or back on")},
           {{QStringLiteral("F2")}, QStringLiteral("Edit the selected task")},
+          {{QStringLiteral("Ctrl+Enter")}, QStringLiteral("Save the task in the editor")},
+          {{QStringLiteral("Esc")}, QStringLiteral("Close the task's detail")},
           {{QStringLiteral("Delete")}, QStringLiteral("Delete the selected task")},
           {{QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)},
            QStringLiteral("Undo the last deletion or tick-off while its notice shows")}}},

@@ -9,6 +9,7 @@
 #include "services/network_error.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
@@ -203,6 +204,7 @@ QCoro::Task<> ApiClient::saveTokens(QString access, std::optional<QString> refre
     co_await m_store.write(kAccessTokenKey, access);
     if (refresh) {
         m_refresh = refresh;
+        m_sessionExpired = false;
         co_await m_store.write(kRefreshTokenKey, *refresh);
     }
 }
@@ -260,10 +262,14 @@ QCoro::Task<boost::json::value> ApiClient::_send(QByteArray method, QString path
     std::optional<QByteArray> bytes;
     if (body)
         bytes = encode(*body);
+    const std::optional<QString> usedAccess = m_access;
     const Response response = co_await _dispatch(method, _uri(path), _headers(auth), bytes);
-    if (response.status == 401 && auth && retry && m_refresh) {
-        if (co_await _refreshAccess())
+    if (response.status == 401 && auth) {
+        if (retry && co_await _renew(usedAccess))
             co_return co_await _send(std::move(method), std::move(path), auth, std::move(body), false);
+        // The service's own words for a 401 ("credentials were not provided") mean nothing to
+        // the user: the session is what ended.
+        throw ApiException(sessionExpiredText);
     }
     co_return _decode(response);
 }
@@ -366,41 +372,69 @@ QCoro::Task<ApiClient::Response> ApiClient::_dispatch(QByteArray method, QUrl ur
     }
 }
 
-QCoro::Task<bool> ApiClient::_refreshAccess()
+QCoro::Task<bool> ApiClient::_renew(std::optional<QString> usedAccess)
 {
+    // Another call renewed the token while this one was on its way: the new one may do.
+    if (m_access && m_access != usedAccess)
+        co_return true;
+    Renewal outcome = refused;
+    if (m_renewing) {
+        outcome = static_cast<Renewal>(co_await qCoro(this, &ApiClient::_renewalFinished));
+    } else if (m_refresh) {
+        m_renewing = true;
+        try {
+            outcome = co_await _refreshAccess();
+        } catch (...) {
+            outcome = unreachableService;
+        }
+        m_renewing = false;
+        Q_EMIT _renewalFinished(outcome);
+        if (outcome == refused)
+            Q_EMIT sessionEnded();
+    }
+    if (outcome == unreachableService)
+        throw NetworkError(QStringLiteral("Could not reach the service to renew the session."));
+    co_return outcome == renewed;
+}
+
+QCoro::Task<ApiClient::Renewal> ApiClient::_refreshAccess()
+{
+    boost::json::object body;
+    body["refresh"] = m_refresh->toStdString();
+    // No Authorization: the refresh token in the body is the whole credential.
+    Headers headers;
+    headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    const QUrl url = _uri(QStringLiteral("/auth/token/refresh/"));
+    // A failure to reach the service says nothing about the session: it is raised, and the
+    // tokens stay for the next attempt.
+    const Response response = co_await _dispatch(QByteArrayLiteral("POST"), url, headers, encode(body));
+    if (response.status >= 500 || response.status == 429)
+        throw NetworkError(QStringLiteral("The service failed to renew the session (HTTP %1).").arg(response.status));
     std::optional<QString> access;
     std::optional<QString> refresh;
-    if (m_refresh) {
-        boost::json::object body;
-        body["refresh"] = m_refresh->toStdString();
-        // No Authorization: the refresh token in the body is the whole credential.
-        Headers headers;
-        headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
-        const QUrl url = _uri(QStringLiteral("/auth/token/refresh/"));
+    if (response.status == 200) {
         try {
-            const Response response = co_await _dispatch(QByteArrayLiteral("POST"), url, headers, encode(body));
-            if (response.status == 200) {
-                const boost::json::value answer = parseBody(response);
-                const boost::json::object* object = answer.if_object();
-                const boost::json::value* newAccess = object ? object->if_contains("access") : nullptr;
-                const boost::json::value* newRefresh = object ? object->if_contains("refresh") : nullptr;
-                const bool refreshUsable = !newRefresh || newRefresh->is_null() || newRefresh->is_string();
-                if (newAccess && newAccess->is_string() && refreshUsable) {
-                    access = fromJson(newAccess->get_string());
-                    if (newRefresh && newRefresh->is_string())
-                        refresh = fromJson(newRefresh->get_string());
-                }
+            const boost::json::value answer = parseBody(response);
+            const boost::json::object* object = answer.if_object();
+            const boost::json::value* newAccess = object ? object->if_contains("access") : nullptr;
+            const boost::json::value* newRefresh = object ? object->if_contains("refresh") : nullptr;
+            const bool refreshUsable = !newRefresh || newRefresh->is_null() || newRefresh->is_string();
+            if (newAccess && newAccess->is_string() && refreshUsable) {
+                access = fromJson(newAccess->get_string());
+                if (newRefresh && newRefresh->is_string())
+                    refresh = fromJson(newRefresh->get_string());
             }
         } catch (const std::exception&) {
-            // Any failure on the way counts as a failed renewal, handled below.
+            // An answer that does not read is no renewal.
         }
     }
     if (access) {
         co_await saveTokens(*access, refresh);
-        co_return true;
+        co_return renewed;
     }
+    m_sessionExpired = true;
     co_await clearTokens();
-    co_return false;
+    co_return refused;
 }
 
 boost::json::value ApiClient::_decode(const Response& response)
@@ -425,7 +459,7 @@ QString ApiClient::_errorMessage(int status, const boost::json::value& body)
         }
     }
     if (status == 401)
-        return QStringLiteral("Your session expired. Please log in again.");
+        return sessionExpiredText;
     return QStringLiteral("Something went wrong (HTTP %1).").arg(status);
 }
 
@@ -433,6 +467,7 @@ QCoro::Task<boost::json::value> ApiClient::upload(QString path, QByteArray bytes
                                                   UploadProgress progress)
 {
     _checkBase();
+    const std::optional<QString> usedAccess = m_access;
     Headers headers;
     if (m_access)
         headers.append({QByteArrayLiteral("Authorization"), "Bearer " + m_access->toUtf8()});
@@ -455,10 +490,11 @@ QCoro::Task<boost::json::value> ApiClient::upload(QString path, QByteArray bytes
         });
     const Response response = co_await _receive(reply);
 
-    if (response.status == 401 && retry && m_refresh) {
-        if (co_await _refreshAccess())
+    if (response.status == 401) {
+        if (retry && co_await _renew(usedAccess))
             co_return co_await upload(std::move(path), std::move(bytes), std::move(filename), false,
                                       std::move(progress));
+        throw ApiException(sessionExpiredText);
     }
     co_return _decode(response);
 }
@@ -466,6 +502,7 @@ QCoro::Task<boost::json::value> ApiClient::upload(QString path, QByteArray bytes
 QCoro::Task<QByteArray> ApiClient::fetchBytes(QUrl url, bool retry)
 {
     _checkBase();
+    const std::optional<QString> usedAccess = m_access;
     Headers headers;
     if (m_access)
         headers.append({QByteArrayLiteral("Authorization"), "Bearer " + m_access->toUtf8()});
@@ -473,8 +510,8 @@ QCoro::Task<QByteArray> ApiClient::fetchBytes(QUrl url, bool retry)
 
     // A 401 from another origin says nothing about our token (it was not sent), so it
     // must not renew it, let alone sign the device out when that renewal fails.
-    if (response.status == 401 && retry && m_refresh && isOnApiOrigin(url)) {
-        if (co_await _refreshAccess())
+    if (response.status == 401 && retry && isOnApiOrigin(url)) {
+        if (co_await _renew(usedAccess))
             co_return co_await fetchBytes(std::move(url), false);
     }
     if (response.status >= 200 && response.status <= 299)

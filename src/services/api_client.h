@@ -25,9 +25,13 @@ namespace orvel {
 class SecureStore;
 
 // The one gateway to the task service: builds URLs from the base, adds the bearer token,
-// renews an expired access token once per call and retries once, keeps both tokens in
-// the secure store, and turns refused calls into ApiException. Failures to reach the
-// service, or answers that are not JSON, raise NetworkError.
+// renews an expired access token and retries each call once, keeps both tokens in the secure
+// store, and turns refused calls into ApiException. Failures to reach the service, or answers
+// that are not JSON, raise NetworkError.
+//
+// Calls that meet a 401 together share one renewal: a service that rotates refresh tokens
+// takes each one only once. Only a renewal the service refuses ends the session (the tokens
+// are cleared and sessionEnded() fires); a renewal that cannot reach the service keeps them.
 //
 // The bearer token only ever goes to the service's own origin; redirects are followed
 // by hand (GET only) so that it never travels to another one.
@@ -76,6 +80,9 @@ public:
     // not waited for); does nothing without one. Call it before clearTokens().
     void endSession();
 
+    // The service refused to renew the session; cleared when new tokens are saved.
+    [[nodiscard]] bool sessionExpired() const { return m_sessionExpired; }
+
     QCoro::Task<boost::json::value> get(QString path);
     // GET with If-None-Match: knownTag (none when empty). The caller keeps the body that went
     // with its tag; this remembers nothing, so callers that hold different copies of the same
@@ -99,7 +106,15 @@ public:
     // The display message for a refused call.
     [[nodiscard]] static QString _errorMessage(int status, const boost::json::value& body);
 
+Q_SIGNALS:
+    // A renewal was refused: the session is over and the tokens are gone.
+    void sessionEnded();
+    // The renewal under way has ended (a Renewal value); calls waiting on it go on.
+    void _renewalFinished(int outcome);
+
 private:
+    enum Renewal { renewed, refused, unreachableService };
+
     QCoro::Task<boost::json::value> _send(QByteArray method, QString path, bool auth = true,
                                           std::optional<boost::json::object> body = std::nullopt,
                                           bool retry = true);
@@ -107,7 +122,11 @@ private:
                                     std::optional<QByteArray> body);
     [[nodiscard]] Headers _headers(bool auth) const;
     [[nodiscard]] QUrl _uri(const QString& path) const;
-    QCoro::Task<bool> _refreshAccess();
+    // Renews the access token after a 401 to a call sent with usedAccess, sharing a renewal
+    // already under way. True when the call may go again; NetworkError when the service could
+    // not be reached (the tokens then stay).
+    QCoro::Task<bool> _renew(std::optional<QString> usedAccess);
+    QCoro::Task<Renewal> _refreshAccess();
 
     [[nodiscard]] QNetworkRequest _request(const QUrl& url, const Headers& headers) const;
     static QCoro::Task<Response> _receive(QNetworkReply* reply);
@@ -119,6 +138,11 @@ private:
     std::optional<QString> m_baseProblem;
     std::optional<QString> m_access;
     std::optional<QString> m_refresh;
+    bool m_renewing = false;
+    bool m_sessionExpired = false;
 };
+
+// What a call says once the session has ended.
+inline const QString sessionExpiredText = QStringLiteral("Your session expired. Please log in again.");
 
 } // namespace orvel

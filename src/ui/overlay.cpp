@@ -183,8 +183,22 @@ void Overlay::finishDismiss()
     m_state = State::closed;
     const bool hadFocus = isInside(this, QApplication::focusWidget());
     hide();
-    if (hadFocus && m_restoreFocus)
-        m_restoreFocus->setFocus(Qt::PopupFocusReason);
+    if (hadFocus) {
+        // The widget that had the focus before may sit in an overlay that closed meanwhile
+        // (a question over a sheet that its answer closed): the focus then goes on to where
+        // that overlay had found it.
+        QPointer<QWidget> target = m_restoreFocus;
+        for (int hop = 0; target && !target->isVisible() && hop < 8; ++hop) {
+            Overlay* holder = nullptr;
+            for (QWidget* w = target->parentWidget(); w && !holder; w = w->parentWidget())
+                holder = qobject_cast<Overlay*>(w);
+            if (!holder || holder == this)
+                break;
+            target = holder->m_restoreFocus;
+        }
+        if (target)
+            target->setFocus(Qt::PopupFocusReason);
+    }
     Q_EMIT dismissed();
     if (m_deleteOnDismiss)
         deleteLater();

@@ -314,15 +314,15 @@ void AttachmentList::refreshState()
     m_add->setText(none ? QStringLiteral("Attach a file") : QStringLiteral("Attach another"));
     static_cast<AttachButton*>(m_add)->setWorking(m_busy);
     // Offline an upload could not be sent: the button stays in place, greyed, saying why.
-    const bool offline = m_app.todos && m_app.todos->offline();
-    m_add->setEnabled(!m_busy && !offline);
-    m_add->setToolTip(offline ? offlineChangesText : QString());
+    const std::optional<QString> refused = m_app.todos ? m_app.todos->changesRefused() : std::nullopt;
+    m_add->setEnabled(!m_busy && !refused);
+    m_add->setToolTip(refused.value_or(QString()));
     // Saving a copy needs only the file's address; removing one is a change.
     for (IconButton* button : findChildren<IconButton*>()) {
         const bool removes = button->objectName() == QLatin1String("removeAttachment");
-        button->setEnabled(!m_busy && !(removes && offline));
+        button->setEnabled(!m_busy && !(removes && refused));
         if (removes)
-            button->setToolTip(offline ? offlineChangesText : QStringLiteral("Remove"));
+            button->setToolTip(refused.value_or(QStringLiteral("Remove")));
     }
 
     m_progressRow->setVisible(m_busy && m_progress.has_value());

@@ -115,6 +115,33 @@ GroupTreeModel buildGroupTree(const QList<Category>& groups, const QList<Todo>& 
     return buildGroupTree(groups, collapsed);
 }
 
+QList<GroupPlace> groupPlaces(const QList<Category>& groups)
+{
+    QHash<std::int64_t, const Category*> byId;
+    for (const Category& group : groups)
+        byId.insert(group.id, &group);
+    const GroupTreeModel tree = buildGroupTree(groups, QList<std::int64_t>{});
+    QList<GroupPlace> places;
+    for (const QList<GroupNode>* section : {&tree.own, &tree.shared}) {
+        for (const GroupNode& node : *section) {
+            QStringList names{node.group.name};
+            QSet<std::int64_t> seen{node.group.id};
+            std::optional<std::int64_t> parent = node.group.parent;
+            while (parent && byId.contains(*parent) && !seen.contains(*parent)) {
+                const Category* up = byId.value(*parent);
+                seen.insert(up->id);
+                names.prepend(up->name);
+                parent = up->parent;
+            }
+            // A parent the user cannot see is still named when the service gave its name.
+            if (parent && !byId.contains(*parent) && node.group.parentName && names.size() == 1)
+                names.prepend(*node.group.parentName);
+            places.append({node.group, node.depth, names.join(QStringLiteral(" / "))});
+        }
+    }
+    return places;
+}
+
 QRectF paintNavRowBackground(QPainter& painter, const QRect& rect, bool selected, bool hovered, bool pressed)
 {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -183,6 +210,15 @@ public:
     }
 
     [[nodiscard]] const std::optional<GroupNode>& node() const { return m_node; }
+
+    void setDropTarget(bool target)
+    {
+        if (m_dropTarget == target)
+            return;
+        m_dropTarget = target;
+        update();
+    }
+    [[nodiscard]] bool isDropTarget() const { return m_dropTarget; }
     [[nodiscard]] std::optional<std::int64_t> id() const
     {
         return m_node ? std::optional(m_node->group.id) : std::nullopt;
@@ -309,8 +345,15 @@ protected:
         const AppPalette p = PaletteContext::current();
         const SelectionTones tones = selectionTones();
         QPainter painter(this);
-        const QRectF box = paintNavRowBackground(painter, rect(), m_selected, hovered(), pressed());
+        const QRectF box = paintNavRowBackground(painter, rect(), m_selected || m_dropTarget, hovered(), pressed());
         paintFocusRing(painter, box, 10);
+        if (m_dropTarget) {
+            // A task carried over the row lands here when let go.
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(tones.ink, 2, Qt::DashLine));
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 10, 10);
+        }
 
         const QColor ink = m_selected ? tones.ink : p.text;
         const QColor countInk = m_selected ? tones.ink : p.muted;
@@ -395,6 +438,7 @@ private:
 
     std::optional<GroupNode> m_node;
     bool m_selected = false;
+    bool m_dropTarget = false;
     bool m_pressOnChevron = false;
     mutable bool m_elided = false;
     QTimer m_longPress;
@@ -466,6 +510,36 @@ QWidget* GroupTree::rowFor(std::optional<std::int64_t> id) const
     if (!id)
         return m_withAllRow ? m_allRow : nullptr;
     return m_rows.value(*id, nullptr);
+}
+
+std::optional<Category> GroupTree::dropTargetAt(const QPoint& globalPos) const
+{
+    if (!m_scroll->viewport()->rect().contains(m_scroll->viewport()->mapFromGlobal(globalPos)))
+        return std::nullopt;
+    for (GroupRow* row : m_rows) {
+        if (!row->isVisible() || !row->node() || !row->rect().contains(row->mapFromGlobal(globalPos)))
+            continue;
+        const Category& group = row->node()->group;
+        if (group.canEdit())
+            return group;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void GroupTree::setDropTarget(std::optional<std::int64_t> id)
+{
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        it.value()->setDropTarget(id && it.key() == *id);
+}
+
+std::optional<std::int64_t> GroupTree::dropTarget() const
+{
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        if (it.value()->isDropTarget())
+            return it.key();
+    }
+    return std::nullopt;
 }
 
 QWidget* GroupTree::currentRow() const

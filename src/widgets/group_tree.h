@@ -54,6 +54,19 @@ struct GroupTreeModel {
 [[nodiscard]] GroupTreeModel buildGroupTree(const QList<Category>& groups, const QList<Todo>& todos,
                                             const QList<std::int64_t>& collapsed);
 
+// A group as a place to put something: its depth in the tree and its full path of names
+// ("Work / Clients / Acme").
+struct GroupPlace {
+    Category group;
+    int depth = 0;
+    QString path;
+
+    bool operator==(const GroupPlace&) const = default;
+};
+// Every group in the tree's order (own groups, then shared ones; parents before children, by
+// name), nothing folded.
+[[nodiscard]] QList<GroupPlace> groupPlaces(const QList<Category>& groups);
+
 // Colours of a selected row: pale teal with teal ink in the light theme, a teal wash with
 // light teal ink in the dark one.
 struct SelectionTones {
@@ -84,6 +97,13 @@ public:
     [[nodiscard]] const GroupTreeModel& model() const { return m_model; }
     // The row of a group, or of "All groups" for nothing; null when it is not listed.
     [[nodiscard]] QWidget* rowFor(std::optional<std::int64_t> id) const;
+
+    // The group whose row is under globalPos when a task may be carried into it (a group the
+    // user may add to); nothing elsewhere.
+    [[nodiscard]] std::optional<Category> dropTargetAt(const QPoint& globalPos) const;
+    // Marks the row a carried task would land in; nothing clears the mark.
+    void setDropTarget(std::optional<std::int64_t> id);
+    [[nodiscard]] std::optional<std::int64_t> dropTarget() const;
 
     // The row of the selected group (or "All groups"), else the first row; null without rows.
     [[nodiscard]] QWidget* currentRow() const;

@@ -85,10 +85,10 @@ void InvitationCard::refreshOffline()
     if (m_answering)
         return;
     // An answer cannot reach the service offline: both stay in place, greyed, saying why.
-    const bool offline = m_todos && m_todos->offline();
+    const std::optional<QString> refused = m_todos ? m_todos->changesRefused() : std::nullopt;
     for (Button* button : {m_accept, m_decline}) {
-        button->setEnabled(!offline);
-        button->setToolTip(offline ? offlineChangesText : QString());
+        button->setEnabled(!refused);
+        button->setToolTip(refused.value_or(QString()));
     }
 }
 

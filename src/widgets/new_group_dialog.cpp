@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "widgets/new_group_dialog.h"
 
+#include "widgets/group_tree.h"
+
 #include "providers/todo_provider.h"
 #include "services/error_text.h"
 #include "theme/field_label.h"
@@ -129,8 +131,13 @@ Dialog* showNewGroupDialog(QWidget* context, TodoProvider& todos)
     column->addLayout(swatches);
 
     // The groups as the store holds them now; a reload while the dialog is open changes nothing.
+    // Only the user's own groups take sub-groups.
     QComboBox* parents = nullptr;
-    const QList<Category> groups = todos.categories();
+    QList<GroupPlace> groups;
+    for (const GroupPlace& place : groupPlaces(todos.categories())) {
+        if (place.group.isMine())
+            groups.append(place);
+    }
     if (!groups.isEmpty()) {
         column->addSpacing(14);
         auto* caption = new FieldLabel(QStringLiteral("Parent group (optional)"));
@@ -143,8 +150,12 @@ Dialog* showNewGroupDialog(QWidget* context, TodoProvider& todos)
         parents->setMinimumContentsLength(12);
         parents->view()->setTextElideMode(Qt::ElideRight);
         parents->addItem(QStringLiteral("No parent (top level)"));
-        for (const Category& group : groups)
-            parents->addItem(withoutBidiControls(group.pathLabel()), QVariant::fromValue(static_cast<qlonglong>(group.id)));
+        for (const GroupPlace& place : groups) {
+            const QString path = withoutBidiControls(place.path);
+            parents->addItem(QString(place.depth * 3, QChar(0x2002)) + path,
+                             QVariant::fromValue(static_cast<qlonglong>(place.group.id)));
+            parents->setItemData(parents->count() - 1, path, Qt::ToolTipRole);
+        }
         caption->setBuddy(parents);
         column->addWidget(parents);
     }

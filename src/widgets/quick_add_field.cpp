@@ -295,6 +295,11 @@ QCoro::Task<> QuickAddField::create()
     NewTodo todo;
     todo.title = m_reading.title;
     todo.categoryId = m_reading.categoryId;
+    // A task made while a group is selected starts in it, where the user is looking.
+    if (!todo.categoryId) {
+        if (const std::optional<Category> selected = m_todos->activeCategory(); selected && selected->canEdit())
+            todo.categoryId = selected->id;
+    }
     todo.priority = m_reading.priority;
     todo.dueDate = m_reading.dueDate;
     todo.dueTime = m_reading.dueTime;
@@ -327,6 +332,16 @@ QCoro::Task<> QuickAddField::create()
 
 bool QuickAddField::eventFilter(QObject* watched, QEvent* event)
 {
+    // The line ignores the Enter it submits on, which would then reach the list around it and
+    // open the row that is current there: the key ends here.
+    if (watched == m_field->editor() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            submit();
+            return true;
+        }
+    }
     if (watched == m_field->editor() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         if (m_field->text().isEmpty() && !m_field->hasError()) {

@@ -25,8 +25,9 @@ class TodoProvider;
 
 // The one-line "Add a task…" field. While the user types, what the line says about the task
 // (date, time, estimate, priority, group, reminders) shows as chips under it; clicking a chip
-// puts its words back into the title. Enter creates the task through the task store, Esc
-// clears the line; a refusal shows the service's message and keeps the text.
+// puts its words back into the title. Enter creates the task through the task store (in the
+// selected group when the user may add to it and the line names none), Esc clears the line; a
+// refusal shows the service's message and keeps the text. The Enter goes no further.
 class QuickAddField : public QWidget {
     Q_OBJECT
 public:

@@ -31,12 +31,12 @@ namespace orvel {
 namespace {
 
 // Without the service nothing can be changed: the actions stay in place, greyed, and say why.
-void greyOutWhileOffline(QLayout* actions, bool offline)
+void greyOutWhileOffline(QLayout* actions, const std::optional<QString>& why)
 {
     for (int i = 0; i < actions->count(); ++i) {
         if (auto* button = qobject_cast<Button*>(actions->itemAt(i)->widget())) {
-            button->setEnabled(!offline);
-            button->setToolTip(offline ? offlineChangesText : QString());
+            button->setEnabled(!why);
+            button->setToolTip(why.value_or(QString()));
         }
     }
 }
@@ -262,7 +262,7 @@ void TaskDetail::refresh()
         m_shown = std::pair{todo, late};
         rebuild(todo, late);
     }
-    greyOutWhileOffline(m_actions, m_app.todos && m_app.todos->offline());
+    greyOutWhileOffline(m_actions, m_app.todos ? m_app.todos->changesRefused() : std::nullopt);
 }
 
 void TaskDetail::rebuild(const Todo& todo, bool late)

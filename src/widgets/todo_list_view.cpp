@@ -247,7 +247,36 @@ void TodoListView::setChangesOff(const QString& why)
 
 bool TodoListView::swipeable(const Todo* todo) const
 {
-    return todo && todo->canEdit() && !changesOff();
+    return todo && todo->canEdit() && !changesOff() && !m_carries;
+}
+
+void TodoListView::setCarriesRows(bool carries)
+{
+    if (carries == m_carries)
+        return;
+    if (m_carried)
+        endCarry(true);
+    if (carries && m_swipeId)
+        springBack();
+    m_carries = carries;
+}
+
+std::optional<std::int64_t> TodoListView::carriedTaskId() const
+{
+    return m_carried ? std::optional(m_carried->id) : std::nullopt;
+}
+
+void TodoListView::endCarry(bool cancelled, const QPoint& globalPos)
+{
+    if (!m_carried)
+        return;
+    const Todo todo = *std::exchange(m_carried, std::nullopt);
+    viewport()->unsetCursor();
+    updateRow(todo.id);
+    if (cancelled)
+        Q_EMIT rowDragCancelled();
+    else
+        Q_EMIT rowDropped(todo, globalPos);
 }
 
 bool TodoListView::explainChangesOff(const QPoint& pos)
@@ -461,6 +490,12 @@ void TodoListView::keyPressEvent(QKeyEvent* event)
         springBack();
         return;
     }
+    if (event->key() == Qt::Key_Escape && m_carried) {
+        m_drag = Drag::cancelled;
+        m_delegate->setPressedTask(std::nullopt);
+        endCarry(true);
+        return;
+    }
     QListView::keyPressEvent(event);
 }
 
@@ -545,8 +580,15 @@ void TodoListView::mouseMoveEvent(QMouseEvent* event)
     const int dy = pos.y() - m_pressPos.y();
     if (m_drag == Drag::pending) {
         const bool atTop = verticalScrollBar()->value() == verticalScrollBar()->minimum();
-        if (std::abs(dx) > dragStart && std::abs(dx) > std::abs(dy) && dx < 0 && m_pressId) {
-            const Todo* todo = m_model->todoAt(m_model->indexOfTask(*m_pressId));
+        const Todo* pressed = m_pressId ? m_model->todoAt(m_model->indexOfTask(*m_pressId)) : nullptr;
+        if (m_carries && std::abs(dx) > dragStart && std::abs(dx) > std::abs(dy) && !m_pressOnTick && pressed
+            && pressed->canEdit() && !changesOff()) {
+            m_drag = Drag::carry;
+            m_carried = *pressed;
+            m_delegate->setPressedTask(pressed->id);
+            viewport()->setCursor(Qt::ClosedHandCursor);
+        } else if (std::abs(dx) > dragStart && std::abs(dx) > std::abs(dy) && dx < 0 && m_pressId) {
+            const Todo* todo = pressed;
             if (swipeable(todo)) {
                 m_drag = Drag::swipe;
                 m_delegate->setPressedTask(std::nullopt);
@@ -569,6 +611,10 @@ void TodoListView::mouseMoveEvent(QMouseEvent* event)
         setSwipeOffset(*m_pressId, std::min(0, dx) * (isRightToLeft() ? -1 : 1));
         return;
     }
+    if (m_drag == Drag::carry && m_carried) {
+        Q_EMIT rowDragged(*m_carried, event->globalPosition().toPoint());
+        return;
+    }
     if (m_drag == Drag::pull) {
         setPull(dy * 0.6);
         return;
@@ -589,6 +635,9 @@ void TodoListView::mouseReleaseEvent(QMouseEvent* event)
     switch (drag) {
     case Drag::swipe:
         finishSwipe();
+        return;
+    case Drag::carry:
+        endCarry(false, event->globalPosition().toPoint());
         return;
     case Drag::pull:
         if (m_pull >= pullThreshold) {

@@ -62,6 +62,13 @@ public:
     void setChangesOff(const QString& why);
     [[nodiscard]] bool changesOff() const { return !m_changesOff.isEmpty(); }
 
+    // Whether a row dragged sideways is carried somewhere else (rowDragged, rowDropped) rather
+    // than swiped away. While on, no drag and no touchpad swipe ever deletes a row.
+    void setCarriesRows(bool carries);
+    [[nodiscard]] bool carriesRows() const { return m_carries; }
+    // The task whose row is being carried, if any.
+    [[nodiscard]] std::optional<std::int64_t> carriedTaskId() const;
+
     // The row's context menu at a global position; returns the open menu.
     Menu* showContextMenu(std::int64_t taskId, const QPoint& globalPos);
     // Shows a row partly swiped, as during a drag (offset negative: toward the leading edge).
@@ -81,6 +88,11 @@ Q_SIGNALS:
     void editRequested(const orvel::Todo& todo);
     // Pull-to-refresh let go past the threshold; the ring turns until setRefreshing(false).
     void refreshRequested();
+    // A carried row is over globalPos; let go there, or the carry was given up (Esc, focus
+    // lost). After rowDropped or rowDragCancelled the row is back in its place.
+    void rowDragged(const orvel::Todo& todo, const QPoint& globalPos);
+    void rowDropped(const orvel::Todo& todo, const QPoint& globalPos);
+    void rowDragCancelled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -99,7 +111,7 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
-    enum class Drag { none, pending, swipe, pull, cancelled };
+    enum class Drag { none, pending, swipe, pull, carry, cancelled };
 
     [[nodiscard]] const Todo* todoAt(const QPoint& viewportPos) const;
     // Whether the row of this task may be swiped away now.
@@ -110,6 +122,7 @@ private:
     void syncHeaderHeight();
     void relayout();
     void finishSwipe();
+    void endCarry(bool cancelled, const QPoint& globalPos = {});
     void springBack();
     void setPull(qreal distance);
     void updateRow(std::int64_t taskId);
@@ -126,6 +139,9 @@ private:
     bool m_pressOnTick = false;
     std::optional<std::int64_t> m_swipeId;
     qreal m_swipeOffset = 0;
+    bool m_carries = false;
+
+    std::optional<Todo> m_carried;
     QVariantAnimation* m_spring;
     QTimer* m_wheelSwipeEnd;
     QTimer* m_wheelPullEnd;

@@ -112,7 +112,7 @@ TEST(StateSession, BootstrapRenewsAnExpiredAccessToken)
     EXPECT_TRUE(next.secrets.contains(kRefreshTokenKey));
 }
 
-TEST(StateSession, BootstrapWithTheServerDownClearsTheTokens)
+TEST(StateSession, BootstrapWithTheServerDownKeepsTheTokensAndTheSession)
 {
     auto server = std::make_unique<ServerFixture>();
     if (!server->available()) {
@@ -128,9 +128,11 @@ TEST(StateSession, BootstrapWithTheServerDownClearsTheTokens)
     next.secrets = first.secrets;
     awaitTask(next.auth.bootstrap());
 
-    EXPECT_EQ(next.auth.status(), AuthStatus::unauthenticated);
-    EXPECT_FALSE(next.secrets.contains(kAccessTokenKey));
-    EXPECT_FALSE(next.secrets.contains(kRefreshTokenKey));
+    // Not reaching the service says nothing about the session: the sign-in stays for later.
+    EXPECT_EQ(next.auth.status(), AuthStatus::authenticated);
+    EXPECT_FALSE(next.auth.user().has_value());
+    EXPECT_EQ(next.secrets.value(kAccessTokenKey), first.secrets.value(kAccessTokenKey));
+    EXPECT_EQ(next.secrets.value(kRefreshTokenKey), first.secrets.value(kRefreshTokenKey));
 }
 
 TEST(StateSession, LoginLogoutAndProfileRoundTrip)

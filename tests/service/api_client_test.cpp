@@ -11,9 +11,11 @@
 #include "support/scripted_peer.h"
 
 #include <boost/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimeZone>
 
@@ -276,33 +278,60 @@ TEST_F(ApiClientTest, RenewalWithoutRefreshKeepsTheOldRefreshToken)
     EXPECT_EQ(store.value(kRefreshTokenKey), QStringLiteral("kept-refresh"));
 }
 
-TEST_F(ApiClientTest, FailedRenewalDeletesBothTokensAndReportsTheFirstAnswer)
+TEST_F(ApiClientTest, ARefusedRenewalDeletesBothTokensEndsTheSessionAndSaysSo)
 {
-    const CannedResponse failures[] = {
+    const CannedResponse refusals[] = {
         CannedResponse::json(401, R"({"detail":"Token is invalid"})"),
-        CannedResponse::json(500, "{}"),
         CannedResponse::json(201, R"({"access":"not-exactly-200"})"),
         CannedResponse::json(200, R"({"refresh":"no-access"})"),
         CannedResponse::json(200, R"({"access":7})"),
         CannedResponse::raw(200, "text/html", "<html/>"),
+    };
+    for (const CannedResponse& refusal : refusals) {
+        SCOPED_TRACE(refusal.status);
+        peer.clearRequests();
+        signIn(QStringLiteral("old-access"), QStringLiteral("old-refresh"));
+        QSignalSpy ended(&client, &ApiClient::sessionEnded);
+        peer.enqueue("/api/todos/", CannedResponse::json(401, R"({"detail":"Token expired"})"));
+        peer.enqueue(kRefreshPath, refusal);
+
+        // The service's own words for the 401 are not the user's news: the session is.
+        EXPECT_EQ(apiExceptionMessage(client.get(QStringLiteral("/todos/"))), kExpired);
+
+        EXPECT_EQ(peer.requestsTo("/api/todos/").size(), 1);
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_TRUE(client.sessionExpired());
+        EXPECT_FALSE(client.accessToken());
+        EXPECT_FALSE(client.refreshToken());
+        EXPECT_FALSE(store.contains(kAccessTokenKey));
+        EXPECT_FALSE(store.contains(kRefreshTokenKey));
+    }
+}
+
+TEST_F(ApiClientTest, ARenewalThatFindsNoServiceKeepsBothTokens)
+{
+    const CannedResponse failures[] = {
+        CannedResponse::json(500, "{}"),
+        CannedResponse::json(503, R"({"detail":"Down for maintenance"})"),
         CannedResponse::closeConnection(),
     };
     for (const CannedResponse& failure : failures) {
         SCOPED_TRACE(failure.status);
         peer.clearRequests();
         signIn(QStringLiteral("old-access"), QStringLiteral("old-refresh"));
+        QSignalSpy ended(&client, &ApiClient::sessionEnded);
         peer.enqueue("/api/todos/", CannedResponse::json(401, R"({"detail":"Token expired"})"));
         peer.enqueue(kRefreshPath, failure);
         if (failure.dropConnection) // the client may try a dropped request once more
             peer.enqueue(kRefreshPath, failure);
 
-        EXPECT_EQ(apiExceptionMessage(client.get(QStringLiteral("/todos/"))), QStringLiteral("Token expired"));
+        EXPECT_THROW(awaitTask(client.get(QStringLiteral("/todos/"))), NetworkError);
 
-        EXPECT_EQ(peer.requestsTo("/api/todos/").size(), 1);
-        EXPECT_FALSE(client.accessToken());
-        EXPECT_FALSE(client.refreshToken());
-        EXPECT_FALSE(store.contains(kAccessTokenKey));
-        EXPECT_FALSE(store.contains(kRefreshTokenKey));
+        EXPECT_EQ(ended.count(), 0);
+        EXPECT_FALSE(client.sessionExpired());
+        EXPECT_EQ(client.accessToken(), QStringLiteral("old-access"));
+        EXPECT_EQ(client.refreshToken(), QStringLiteral("old-refresh"));
+        EXPECT_EQ(store.value(kRefreshTokenKey), QStringLiteral("old-refresh"));
     }
 }
 
@@ -353,7 +382,7 @@ TEST_F(ApiClientTest, SecondUnauthorizedAfterRenewalIsReportedWithoutAnotherRene
     EXPECT_EQ(client.accessToken(), QStringLiteral("new-access"));
 }
 
-TEST_F(ApiClientTest, ConcurrentCallsEachRenewOnceAndRetryOnce)
+TEST_F(ApiClientTest, ConcurrentCallsShareOneRenewalAndEachRetriesOnce)
 {
     signIn(QStringLiteral("stale"), QStringLiteral("ref"));
     int renewals = 0;
@@ -372,7 +401,9 @@ TEST_F(ApiClientTest, ConcurrentCallsEachRenewOnceAndRetryOnce)
     awaitTask(std::move(todos));
     awaitTask(std::move(groups));
 
-    EXPECT_EQ(renewals, 2);
+    // A service that rotates refresh tokens takes each one once: the calls share the renewal.
+    EXPECT_EQ(renewals, 1);
+    EXPECT_EQ(client.accessToken(), QStringLiteral("fresh-1"));
     EXPECT_EQ(peer.requestsTo("/api/todos/").size(), 2);
     EXPECT_EQ(peer.requestsTo("/api/categories/").size(), 2);
     EXPECT_EQ(store.value(kAccessTokenKey), client.accessToken());

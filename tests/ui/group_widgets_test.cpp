@@ -307,9 +307,10 @@ TEST_F(NewGroupDialogTest, AddSendsTheTrimmedNameTheColourAndTheParent)
     QStringList entries;
     for (int i = 0; i < parents->count(); ++i)
         entries.append(parents->itemText(i));
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("No parent (top level)"), QStringLiteral("Work"),
-                                    QStringLiteral("Home"), QStringLiteral("Work / Launch"),
-                                    QStringLiteral("Family"), QStringLiteral("Book club")}));
+    // The user's own groups as the tree lists them; shared groups take no sub-groups.
+    const QString indent(3, QChar(0x2002));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("No parent (top level)"), QStringLiteral("Home"),
+                                    QStringLiteral("Work"), indent + QStringLiteral("Work / Launch")}));
     parents->setCurrentIndex(3);
 
     QSignalSpy finished(dialog, &Dialog::finished);

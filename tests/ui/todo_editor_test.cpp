@@ -256,15 +256,36 @@ TEST(EditorGroups, AViewOnlyGroupIsOfferedOnlyWhileChosen)
     const Category viewed = group(5, "read");
     const Category shared = group(4, "write");
     const QList<Category> all{mine, viewed, shared};
-    const auto ids = [](const QList<Category>& groups) {
+    const auto ids = [](const QList<GroupPlace>& groups) {
         QList<std::int64_t> found;
-        for (const Category& each : groups)
-            found.append(each.id);
+        for (const GroupPlace& each : groups)
+            found.append(each.group.id);
         return found;
     };
     EXPECT_EQ(ids(editor::groupChoices(all, 5)), (QList<std::int64_t>{1, 5, 4}));
     EXPECT_EQ(ids(editor::groupChoices(all, 1)), (QList<std::int64_t>{1, 4}));
     EXPECT_EQ(ids(editor::groupChoices(all, std::nullopt)), (QList<std::int64_t>{1, 4}));
+}
+
+TEST(EditorGroups, ChoicesFollowTheTreeWithFullPathsAndNoViewOnlyGroup)
+{
+    const auto group = [](std::int64_t id, const char* name, const char* access, std::optional<std::int64_t> parent) {
+        Category made;
+        made.id = id;
+        made.name = QString::fromLatin1(name);
+        made.access = QString::fromLatin1(access);
+        made.parent = parent;
+        return made;
+    };
+    // In the store's order: children before parents, shared groups first.
+    const QList<Category> all{group(8, "ops", "write", std::nullopt), group(3, "Acme", "owner", 2),
+                              group(7, "Team", "read", std::nullopt), group(2, "Clients", "owner", 1),
+                              group(1, "Work", "owner", std::nullopt), group(6, "home", "owner", std::nullopt)};
+    QStringList shown;
+    for (const GroupPlace& place : editor::groupChoices(all, std::nullopt))
+        shown << QString::number(place.depth) + QLatin1Char(' ') + place.path;
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("0 home"), QStringLiteral("0 Work"), QStringLiteral("1 Work / Clients"),
+                                  QStringLiteral("2 Work / Clients / Acme"), QStringLiteral("0 ops")}));
 }
 
 TEST(EditorValues, PickersOfferLastYearToFiveYearsAhead)
@@ -407,8 +428,9 @@ TEST_F(EditorForm, ClearingEveryOptionalFieldSendsEveryClear)
     QStringList offered;
     for (QAction* action : menu->actions())
         offered << action->text();
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("No group"), QStringLiteral("Work"), QStringLiteral("Home"),
-                                    QStringLiteral("Work / Launch"), QStringLiteral("Family")}))
+    // As the group tree lists them, each by its whole path.
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("No group"), QStringLiteral("Home"), QStringLiteral("Work"),
+                                    QString(3, QChar(0x2002)) + QStringLiteral("Work / Launch"), QStringLiteral("Family")}))
         << "the view-only group is not offered";
     menu->actions().front()->trigger();
     EXPECT_EQ(editor->groupDropDown()->label(), QStringLiteral("No group"));

@@ -58,11 +58,10 @@ TEST(AuthBootstrap, ValidTokensSignIn)
     EXPECT_EQ(f.changed.count(), 1);
 }
 
-TEST(AuthBootstrap, AnyFailureOfTheCheckClearsTheTokens)
+TEST(AuthBootstrap, ARefusedCheckClearsTheTokens)
 {
-    // Refused, no connection, unreadable answer.
-    const CannedResponse answers[] = {CannedResponse::json(500, R"({"detail":"down"})"),
-                                      CannedResponse::closeConnection(), CannedResponse::json(200, "[1,2]")};
+    // Refused, an answer that does not read as an account.
+    const CannedResponse answers[] = {CannedResponse::json(500, R"({"detail":"down"})"), CannedResponse::json(200, "[1,2]")};
     for (const auto& answer : answers) {
         Fixture f;
         f.app.storeTokens(QStringLiteral("acc"), QStringLiteral("ref"));
@@ -75,6 +74,24 @@ TEST(AuthBootstrap, AnyFailureOfTheCheckClearsTheTokens)
         EXPECT_FALSE(f.app.secrets.contains(kAccessTokenKey));
         EXPECT_FALSE(f.app.secrets.contains(kRefreshTokenKey));
         EXPECT_EQ(f.changed.count(), 1);
+    }
+}
+
+TEST(AuthBootstrap, ACheckThatFindsNoServiceKeepsTheTokensAndTheSession)
+{
+    // No connection.
+    const CannedResponse answers[] = {CannedResponse::closeConnection()};
+    for (const auto& answer : answers) {
+        Fixture f;
+        f.app.storeTokens(QStringLiteral("acc"), QStringLiteral("ref"));
+        f.peer.setHandler([answer](const RecordedRequest&) { return answer; });
+
+        awaitTask(f.app.auth.bootstrap());
+
+        EXPECT_EQ(f.app.auth.status(), AuthStatus::authenticated);
+        EXPECT_FALSE(f.app.auth.user().has_value());
+        EXPECT_EQ(f.app.secrets.value(kAccessTokenKey), std::optional<QString>(QStringLiteral("acc")));
+        EXPECT_EQ(f.app.secrets.value(kRefreshTokenKey), std::optional<QString>(QStringLiteral("ref")));
     }
 }
 

@@ -106,8 +106,9 @@ TEST(OfflineStore, TwoUnreachableLoadsInARowGoOfflineAndTheNextSuccessComesBack)
     };
     const Case cases[] = {
         {"two in a row", {{false, false, false}, {true, false, false}, {true, false, true}, {false, false, false}}},
-        {"a refusal is an answer", {{true, false, false}, {false, true, false}, {true, false, false}}},
-        {"still offline while down", {{true, false, false}, {true, false, true}, {true, false, true}}},
+        // Before anything has loaded one failure is enough: there is nothing to keep fresh.
+        {"a refusal is an answer", {{true, false, true}, {false, true, false}, {true, false, true}}},
+        {"still offline while down", {{true, false, true}, {true, false, true}, {true, false, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,13 +190,13 @@ TEST(OfflineStore, TheKeptCopyShowsAtOnceAndOneUnreachableLoadIsEnoughToBeOfflin
     EXPECT_EQ(ids(f.onDisk()->todos), (QList<std::int64_t>{1, 2}));
 }
 
-TEST(OfflineStore, OnlyTheListOfAllGroupsIsKept)
+TEST(OfflineStore, AGroupsLoadIsKeptTooAsIsTheListOfAllGroups)
 {
     Fixture f;
     awaitTask(f.app.auth.bootstrap());
     awaitTask(f.app.todos.setCategoryFilter(7));
     f.cache.flush();
-    EXPECT_FALSE(f.onDisk().has_value());
+    EXPECT_TRUE(f.onDisk().has_value());
     awaitTask(f.app.todos.setCategoryFilter(std::nullopt));
     f.cache.flush();
     EXPECT_TRUE(f.onDisk().has_value());
@@ -260,14 +261,6 @@ TEST(OfflineSession, TheCopyGoesWhenTheSessionEnds)
              ASSERT_TRUE(f.onDisk().has_value());
              awaitTask(f.app.auth.logout());
          }},
-        {"expired while running",
-         [](Fixture& f) {
-             awaitTask(f.app.auth.bootstrap());
-             f.peer.enqueue("/api/todos/", CannedResponse::json(401, R"({"detail":"Token expired."})"));
-             f.peer.enqueue("/api/auth/token/refresh/", CannedResponse::json(401, R"({"detail":"Expired."})"));
-             awaitTask(f.app.todos.load());
-             EXPECT_FALSE(f.app.api.refreshToken().has_value());
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,6 +271,22 @@ TEST(OfflineSession, TheCopyGoesWhenTheSessionEnds)
         EXPECT_FALSE(QFile::exists(f.cache.path()));
         EXPECT_FALSE(f.app.todos.showCached());
     }
+}
+
+TEST(OfflineSession, ASessionThatExpiresWhileRunningKeepsTheCopyForTheNextSignIn)
+{
+    Fixture f;
+    f.keepEarlierCopy();
+    awaitTask(f.app.auth.bootstrap());
+    f.peer.enqueue("/api/todos/", CannedResponse::json(401, R"({"detail":"Token expired."})"));
+    f.peer.enqueue("/api/auth/token/refresh/", CannedResponse::json(401, R"({"detail":"Expired."})"));
+    awaitTask(f.app.todos.load());
+    EXPECT_FALSE(f.app.api.refreshToken().has_value());
+    EXPECT_TRUE(f.app.auth.sessionExpired());
+    EXPECT_EQ(f.app.todos.error(), std::optional<QString>(QStringLiteral("Your session expired. Please log in again.")));
+    f.app.auth.leaveExpiredSession();
+    f.cache.flush();
+    EXPECT_TRUE(QFile::exists(f.cache.path()));
 }
 
 TEST(OfflineSession, AnotherAccountSigningInNeverSeesTheCopy)
