@@ -13,6 +13,7 @@ void addListPages(Gallery& gallery);
 void addEditorPages(Gallery& gallery);
 void addDetailPages(Gallery& gallery);
 void addPlannerPages(Gallery& gallery);
+void addPlannerEventPages(Gallery& gallery);
 void addSharingPages(Gallery& gallery);
 void addSettingsPages(Gallery& gallery);
 void addQuickAddPages(Gallery& gallery);

@@ -91,7 +91,7 @@ DragSpan dragSpan(DragKind kind, const DragSpan& start, double dx, double dy, do
         span.from = std::clamp(start.from + delta, 0.0, std::max(0.0, start.to - minDragMinutes));
         break;
     case DragKind::resizeBottom:
-        span.to = std::clamp(start.to + delta, std::min(1440.0, start.from + minDragMinutes), 1440.0);
+        span.to = std::clamp(start.to + delta, std::min(1440.0, std::max(start.from, 0.0) + minDragMinutes), 1440.0);
         break;
     }
     return span;
@@ -115,6 +115,13 @@ int topMinute(const DayPlan& day, const PlacedTask& item)
 int bottomMinute(const PlacedTask& item)
 {
     return minuteOfDay(item.window.deadline);
+}
+
+int bottomMinute(const DayPlan& day, const PlacedTask& item)
+{
+    if (item.window.deadline.toLocalTime().date() > day.date.toLocalTime().date())
+        return 1440;
+    return bottomMinute(item);
 }
 
 HourBounds gridBounds(const WeekPlan& plan)

@@ -81,6 +81,8 @@ struct DragResult {
 // bottom minute (its deadline's; 0 for a deadline at midnight).
 [[nodiscard]] int topMinute(const DayPlan& day, const PlacedTask& item);
 [[nodiscard]] int bottomMinute(const PlacedTask& item);
+// The bottom minute on day itself: 1440 when the deadline lies on a later day.
+[[nodiscard]] int bottomMinute(const DayPlan& day, const PlacedTask& item);
 
 // The hours an immersive grid shows: 08:00 to 18:00, widened to hold every timed item.
 struct HourBounds {

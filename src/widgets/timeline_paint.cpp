@@ -128,6 +128,8 @@ QColor itemColour(const PlacedTask& item)
 
 QColor chipColour(const PlacedTask& item, const QDateTime& now)
 {
+    if (item.event)
+        return QColor::fromRgba(item.event->colour());
     if (!item.todo)
         return QColor::fromRgba(tone::grey);
     if (isLate(*item.todo, now))
@@ -487,7 +489,8 @@ void TimelinePainter::paintChip(QPainter& p, const QRectF& rect, const PlacedTas
 
 QRectF TimelinePainter::carriedRect(const QPointF& pointer)
 {
-    return {pointer.x() - 60, pointer.y() - 14, 120, 46};
+    // Below the pointer, so that it never covers the drop hint's time at the pointer's height.
+    return {pointer.x() - 60, pointer.y() + 26, 120, 46};
 }
 
 void TimelinePainter::paintCarried(QPainter& p, const QPointF& pointer, const Todo& todo)

@@ -14,6 +14,7 @@
 #include "ui/icon_button.h"
 #include "widgets/timeline_math.h"
 #include "widgets/timeline_undated.h"
+#include "widgets/grid_drag.h"
 #include "widgets/week_grid.h"
 
 #include <QFontMetricsF>
@@ -290,11 +291,17 @@ WeekView::WeekView(AppContext app, QWidget* parent)
         actions.toggle = [this](const Todo& todo) { m_app.toggleTask(this, todo); };
     if (m_app.deleteTask)
         actions.remove = [this](const Todo& todo) { m_app.deleteTask(this, todo); };
+    if (m_app.newTaskAt) {
+        m_grid->setOnCreate([this](const QDateTime& deadline, int minutes) { m_app.newTaskAt(this, deadline, minutes); });
+    }
     m_grid->setMenuActions(actions);
     m_drawer->setMenuActions(actions);
     if (TodoProvider* todos = m_app.todos) {
         m_grid->setReschedule([todos](Todo todo, QDateTime deadline, int minutes) {
             return todos->reschedule(std::move(todo), std::move(deadline), minutes);
+        });
+        m_grid->setEdit([todos](std::int64_t id, TodoChanges changes) {
+            return editSchedule(todos, id, std::move(changes));
         });
         connect(todos, &TodoProvider::changed, this, &WeekView::refresh);
     }
@@ -352,8 +359,9 @@ void WeekView::setDay(bool day)
 {
     if (m_day == day)
         return;
+    // From the week that holds today the day view opens on today, else on the week's own day.
+    m_anchor = switchSpanAnchor(m_anchor, day, now(), weekStartsOn());
     m_day = day;
-    m_anchor = _startFor(m_anchor);
     refresh();
 }
 

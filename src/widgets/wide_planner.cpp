@@ -11,6 +11,7 @@
 #include "ui/icon_button.h"
 #include "ui/spinner.h"
 #include "widgets/timeline_math.h"
+#include "widgets/grid_drag.h"
 #include "widgets/week_grid.h"
 
 #include <QHBoxLayout>
@@ -79,10 +80,16 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
         actions.toggle = [this](const Todo& todo) { m_app.toggleTask(this, todo); };
     if (m_app.deleteTask)
         actions.remove = [this](const Todo& todo) { m_app.deleteTask(this, todo); };
+    if (m_app.newTaskAt) {
+        m_grid->setOnCreate([this](const QDateTime& deadline, int minutes) { m_app.newTaskAt(this, deadline, minutes); });
+    }
     m_grid->setMenuActions(std::move(actions));
     if (TodoProvider* todos = m_app.todos) {
         m_grid->setReschedule([todos](Todo todo, QDateTime deadline, int minutes) {
             return todos->reschedule(std::move(todo), std::move(deadline), minutes);
+        });
+        m_grid->setEdit([todos](std::int64_t id, TodoChanges changes) {
+            return editSchedule(todos, id, std::move(changes));
         });
         connect(todos, &TodoProvider::changed, this, &WidePlanner::refresh);
     }
@@ -103,7 +110,17 @@ void WidePlanner::setDay(bool day)
 {
     if (m_day == day)
         return;
-    m_day = day;
+    // From the week that holds today the day view opens on today, else on the week's own day.
+    if (m_anchor) {
+        const QDateTime next = switchSpanAnchor(_startFor(*m_anchor), day, now(), weekStartsOn());
+        m_day = day;
+        if (next == _startFor(now()))
+            m_anchor.reset();
+        else
+            m_anchor = next;
+    } else {
+        m_day = day;
+    }
     refresh();
 }
 

@@ -124,6 +124,13 @@ TEST_F(PlannerTest, GridBarStepsWeeksAndKeepsTheWeekWhenSwitchingToADay)
     planner->showToday();
     EXPECT_EQ(planner->rangeTitle(), QStringLiteral("Wednesday, Mar 5"));
     EXPECT_FALSE(planner->offersToday());
+
+    // Stepped away and back to the current week, the day view still opens on today.
+    planner->setDay(false);
+    planner->_step(1);
+    planner->_step(-1);
+    planner->setDay(true);
+    EXPECT_EQ(planner->rangeTitle(), QStringLiteral("Wednesday, Mar 5"));
 }
 
 TEST_F(PlannerTest, ADraggedBlockIsSavedWithItsNewDeadlineAndLength)
@@ -142,7 +149,20 @@ TEST_F(PlannerTest, ADraggedBlockIsSavedWithItsNewDeadlineAndLength)
     EXPECT_TRUE(body.contains(R"("due_time":"12:00")")) << body.toStdString();
     EXPECT_TRUE(body.contains(R"("estimated_minutes":60)")) << body.toStdString();
     Toast* toast = Toast::current(planner);
-    EXPECT_EQ(toast, nullptr) << (toast ? toast->text().toStdString() : std::string());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), QStringLiteral("Moved to Thu 11:00"));
+
+    // Undo sends the old due date, time and estimate, and the reminders, back through the edit.
+    session->http.clearRequests();
+    QSignalSpy finished(planner->grid(), &WeekGrid::rescheduleFinished);
+    Q_EMIT toast->actionTriggered();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    const qsizetype undo = session->http.requests().indexOf(QStringLiteral("PATCH /todos/1/"));
+    ASSERT_GE(undo, 0) << session->http.requests().join(QLatin1Char('\n')).toStdString();
+    const QByteArray back = session->http.bodies().value(undo);
+    EXPECT_TRUE(back.contains(R"("due_date":"2025-03-05")")) << back.toStdString();
+    EXPECT_TRUE(back.contains(R"("due_time":"11:00:00")")) << back.toStdString();
+    EXPECT_TRUE(back.contains(R"("reminder_times":[])")) << back.toStdString();
 }
 
 TEST_F(PlannerTest, ARefusedMoveShowsTheReasonAndLeavesTheBlock)
@@ -185,6 +205,9 @@ TEST_F(PlannerTest, WeekViewBarBannerAndDayPlanner)
     EXPECT_EQ(view->rangeTitle(), QStringLiteral("Mar 10 \u2013 16"));
     view->showThisWeek();
     EXPECT_EQ(view->rangeTitle(), QStringLiteral("Mar 3 \u2013 9"));
+    // From the week that holds today, the day view shows today.
+    view->setDay(true);
+    EXPECT_EQ(view->rangeTitle(), QStringLiteral("Wednesday 5 Mar"));
 }
 
 TEST_F(PlannerTest, ImmersiveSpansStepsAndPills)
