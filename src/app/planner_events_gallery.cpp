@@ -8,6 +8,7 @@
 #include "app/fixture_session.h"
 #include "app/gallery.h"
 #include "models/schedule/week_plan.h"
+#include "widgets/event_popover.h"
 #include "widgets/week_grid.h"
 #include "widgets/wide_planner.h"
 
@@ -124,6 +125,16 @@ void addPlannerEventPages(Gallery& gallery)
                 const QPoint at = grid->blockRect(3, *index).center().toPoint();
                 send(grid->body(), QEvent::MouseButtonPress, at, Qt::LeftButton);
                 send(grid->body(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+                // The pop-up is a window of its own; the picture takes in the window only, so
+                // it is shown inside the window at the same place.
+                if (EventPopover* popover = grid->eventPopover()) {
+                    QWidget* window = grid->window();
+                    const QPoint inside = window->mapFromGlobal(popover->pos());
+                    popover->setParent(window, Qt::Widget);
+                    popover->move(inside);
+                    popover->show();
+                    popover->raise();
+                }
             }
         });
     });
