@@ -544,6 +544,11 @@ void TodoListScreen::applyLayout()
     const QPersistentModelIndex top(m_list->indexAt(QPoint(4, 4)));
     const int scroll = m_list->verticalScrollBar()->value();
 
+    // The planner of the other width takes over the week or day shown.
+    if (m_layoutChosen && m_wide && m_planner)
+        m_plannerStart = m_planner->shownStart();
+    else if (m_layoutChosen && !m_wide && m_weekView)
+        m_plannerStart = m_weekView->shownStart();
     m_layoutChosen = true;
     m_wide = wide;
     if (m_drawer && wide)
@@ -655,6 +660,8 @@ void TodoListScreen::refresh()
                 m_wideBody->addWidget(m_planner);
             }
             m_planner->setDay(m_view == ListView::day);
+            if (m_plannerStart)
+                m_planner->showStart(*std::exchange(m_plannerStart, std::nullopt));
             page = m_planner;
         }
         m_wideBody->setCurrentWidget(page);
@@ -690,6 +697,8 @@ void TodoListScreen::refresh()
                 m_narrowBody->addWidget(m_weekView);
             }
             m_weekView->setDay(m_view == ListView::day);
+            if (m_plannerStart)
+                m_weekView->showStart(*std::exchange(m_plannerStart, std::nullopt));
             if (ownedByOthers(active))
                 m_weekBanner->setGroup(*active);
             m_weekBanner->setVisible(ownedByOthers(active));

@@ -325,6 +325,8 @@ protected:
         const QRectF exposed = event->rect();
         p.fillRect(exposed, palette.surface);
         TimelinePainter& tp = TimelinePainter::shared();
+        if (m_grid->m_placed)
+            m_grid->m_painted = true;
         const WeekGrid& g = *m_grid;
         const double scroll = verticalScrollBar()->value();
         const double h = g.m_hourHeight;
@@ -939,9 +941,10 @@ int WeekGrid::chipScrollMax(int day) const
     if (day < 0 || day >= m_plan.days.size() || m_plan.days[day].allDay.isEmpty())
         return 0;
     const qsizetype last = m_plan.days[day].allDay.size() - 1;
-    // The chips and the 3 px margin under them, above the cell's bottom line.
+    // The chips and the 3 px margin under them, in which the cell's bottom line lies: a cell
+    // whose chips fit the row has nothing to scroll.
     const double content = allDayChipRect(0, columnWidth(), static_cast<int>(last)).bottom() + 3;
-    return std::max(0, static_cast<int>(std::ceil(content)) - (m_allDay->height() - 1));
+    return std::max(0, static_cast<int>(std::ceil(content)) - m_allDay->height());
 }
 
 void WeekGrid::setChipScroll(int day, int position)
@@ -1001,7 +1004,9 @@ void WeekGrid::updateLayout()
 void WeekGrid::place()
 {
     const int height = m_body->viewport()->height();
-    if (m_placed || height <= 0 || m_plan.days.isEmpty() || !isVisible())
+    // Until the body is first drawn its height may not be final (a window still growing to its
+    // size): the opening zoom and scroll follow it until then.
+    if ((m_placed && m_painted) || height <= 0 || m_plan.days.isEmpty() || !isVisible())
         return;
     m_placed = true;
     const MinuteRange window = openingWindow(m_plan);

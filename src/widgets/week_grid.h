@@ -256,6 +256,7 @@ private:
     bool m_showUndated = false;
     double m_hourHeight = 56;
     bool m_placed = false;
+    bool m_painted = false; // the body has been drawn since it was first placed
 
     QList<int> m_chipScroll; // per shown day
     QList<int> m_skippedHours; // per shown day: the hour its clocks skip, or -1

@@ -389,6 +389,12 @@ void WeekView::_step(int delta)
     refresh();
 }
 
+void WeekView::showStart(const QDateTime& moment)
+{
+    m_anchor = _startFor(moment);
+    refresh();
+}
+
 void WeekView::showThisWeek()
 {
     m_anchor = _startFor(now());

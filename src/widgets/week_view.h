@@ -56,6 +56,9 @@ public:
     void _step(int delta);
     // Back to the week (or day) holding now.
     void showThisWeek();
+    // The first shown day, and showing the week or day that holds a moment.
+    [[nodiscard]] QDateTime shownStart() const { return m_anchor; }
+    void showStart(const QDateTime& moment);
     void setDrawerOpen(bool open);
 
     [[nodiscard]] bool drawerOpen() const { return m_drawerOpen; }

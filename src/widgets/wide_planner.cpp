@@ -156,6 +156,21 @@ void WidePlanner::_step(int delta)
     refresh();
 }
 
+QDateTime WidePlanner::shownStart() const
+{
+    return _startFor(m_anchor.value_or(now()));
+}
+
+void WidePlanner::showStart(const QDateTime& moment)
+{
+    const QDateTime start = _startFor(moment);
+    if (start == _startFor(now()))
+        m_anchor.reset();
+    else
+        m_anchor = start;
+    refresh();
+}
+
 void WidePlanner::showToday()
 {
     m_anchor.reset();

@@ -42,6 +42,9 @@ public:
     void _step(int delta);
     // Back to the current week or day.
     void showToday();
+    // The first shown day, and showing the week or day that holds a moment.
+    [[nodiscard]] QDateTime shownStart() const;
+    void showStart(const QDateTime& moment);
     // The tasks a search matches; the others, and events, paint faded. Nothing: no search.
     void setSearchMatches(std::optional<QSet<std::int64_t>> taskIds);
     // Redraws from the stores with a fresh now.

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace orvel;
 
 namespace {
@@ -345,6 +347,28 @@ TEST_F(WeekGridTest, ADayPlanOpensWithItsBusyRangeFillingTheBody)
 
 } // namespace
 
+TEST_F(WeekGridTest, ADayOpenedBeforeItsWindowHasItsSizeFitsTheFinalHeight)
+{
+    // A window shown small and grown before anything is drawn, as a window manager may do.
+    auto day = std::make_unique<WeekGrid>();
+    day->setPlan(buildWeek(weekTasks(), kMonday.addDays(1), {}, kNow, 1, true), kNow);
+    day->resize(800, 160);
+    day->show();
+    day->resize(800, 760);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(day.get()));
+    QApplication::processEvents();
+    // Tuesday's busy hour with a quarter each side fills the body, not the first small height.
+    const int body = day->body()->height();
+    ASSERT_GT(body, 500);
+    EXPECT_NEAR(day->hourHeight(), std::min(maxHourHeight, body / 1.5), 1.0);
+
+    // Once drawn, the zoom stays where it is when the window changes.
+    const double zoom = day->hourHeight();
+    day->resize(800, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(day->hourHeight(), zoom);
+}
+
 TEST_F(WeekGridTest, TheDraggedBlockEasesToItsDragOpacityOrJumpsThereWithoutMotion)
 {
     const QRectF block = grid->blockRect(1, 0);
@@ -370,6 +394,8 @@ TEST_F(WeekGridTest, TheWheelScrollsAnAllDayCellWhoseChipsOverflowTheRow)
     QList<Todo> tasks = weekTasks();
     for (int id = 11; id <= 14; ++id)
         tasks.append(task(id, QDate(2025, 3, 5), std::nullopt, 30));
+    for (int id = 15; id <= 17; ++id)
+        tasks.append(task(id, QDate(2025, 3, 6), std::nullopt, 30));
     grid->setPlan(buildWeek(tasks, kMonday, {}, kNow, 7, true), kNow);
     QWidget* row = grid->allDayRow();
     ASSERT_EQ(row->height(), 69);
@@ -377,10 +403,13 @@ TEST_F(WeekGridTest, TheWheelScrollsAnAllDayCellWhoseChipsOverflowTheRow)
     ASSERT_EQ(chips.size(), 5);
     EXPECT_GT(grid->chipRect(2, 4).bottom(), row->height());
 
-    // An empty cell has nothing to scroll.
+    // An empty cell has nothing to scroll, nor one whose three chips fill the row.
     const QPointF monday(grid->columnLeft(0) + grid->columnWidth() / 2, 30);
     wheel(row, monday, -120);
     EXPECT_EQ(grid->chipScroll(0), 0);
+    const QPointF thursday(grid->columnLeft(3) + grid->columnWidth() / 2, 30);
+    wheel(row, thursday, -120);
+    EXPECT_EQ(grid->chipScroll(3), 0);
 
     const QPointF wednesday(grid->columnLeft(2) + grid->columnWidth() / 2, 30);
     for (int i = 0; i < 10; ++i)
