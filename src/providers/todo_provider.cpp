@@ -296,6 +296,10 @@ QCoro::Task<> TodoProvider::loadEvents(QDate from, QDate to)
         co_return;
     }
     m_events = std::move(events);
+    if (loaded)
+        m_eventDays = std::make_pair(from, to);
+    else
+        m_eventDays.reset();
     if (loaded && !m_categoryFilter)
         keepInCache();
     Q_EMIT changed();

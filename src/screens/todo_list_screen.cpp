@@ -1051,7 +1051,15 @@ void TodoListScreen::_loadEvents()
     if (!m_app.todos)
         return;
     const QDateTime moment = now();
-    m_app.todos->loadEvents(moment.addSecs(-eventsBackSeconds).date(), moment.addSecs(eventsAheadSeconds).date());
+    QDate from = moment.addSecs(-eventsBackSeconds).date();
+    QDate to = moment.addSecs(eventsAheadSeconds).date();
+    // The wide planner's week stays loaded when it lies beyond that range.
+    if (m_planner && m_wide) {
+        const QDate shown = m_planner->shownStart().date();
+        from = std::min(from, shown.addDays(-1));
+        to = std::max(to, shown.addDays(8));
+    }
+    m_app.todos->loadEvents(from, to);
 }
 
 void TodoListScreen::afterFirstFrame()

@@ -57,6 +57,14 @@ QDateTime atMinute(const QDateTime& day, int minute)
     return QDateTime(date, QTime(rest / 60, rest % 60));
 }
 
+int rulerLabelStep(double hourHeight, double labelHeight)
+{
+    if (hourHeight <= 0)
+        return 24;
+    // The first label is not raised, so the second comes 6 px closer to it; 2 px between them.
+    return std::clamp(static_cast<int>(std::ceil((labelHeight + 6 + 2) / hourHeight)), 1, 24);
+}
+
 int dropLength(const Todo& todo)
 {
     // An estimate of 0 would drop a block no one can see or grab; it takes the default too.

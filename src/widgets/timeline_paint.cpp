@@ -538,7 +538,11 @@ void TimelinePainter::paintHourRuler(QPainter& p, double top, double hourHeight,
     p.setPen(palette.faint);
     const int first = std::max(fromHour, fromHour + static_cast<int>(std::floor((exposed.top() - top) / hourHeight)) - 1);
     const int last = std::min(toHour - 1, fromHour + static_cast<int>(std::ceil((exposed.bottom() - top) / hourHeight)) + 1);
+    // At small zooms only every so many hours is labelled, so that no two labels overlap.
+    const int step = rulerLabelStep(hourHeight, QFontMetricsF(font(face)).height());
     for (int hour = first; hour <= last; ++hour) {
+        if ((hour - fromHour) % step != 0)
+            continue;
         const QString label = wide ? QString::number(hour) + QStringLiteral(":00") : QString::number(hour);
         const double w = textWidth(label, face);
         const double y = top + (hour - fromHour) * hourHeight - (hour == fromHour ? 0 : 6);

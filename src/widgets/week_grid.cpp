@@ -349,6 +349,14 @@ protected:
             if (const int skipped = g.m_skippedHours.value(i, -1); skipped >= 0)
                 p.fillRect(QRectF(left + 1, skipped * h - scroll, w - 1, h), QBrush(palette.faint, Qt::BDiagPattern));
         }
+        // The now line goes under the blocks, so that it never runs through a title.
+        for (int i = 0; i < g.m_plan.days.size(); ++i) {
+            if (!g.isToday(i))
+                continue;
+            const double y = minuteOfDay(g.m_now) / 60.0 * h - 1 - scroll;
+            if (y > exposed.top() - 8 && y < exposed.bottom() + 8)
+                tp.paintNowLine(p, g.columnLeft(i) + 1, g.columnLeft(i) + w, y);
+        }
         for (const Block& block : blocks) {
             const QRectF r = block.rect.translated(0, -scroll);
             if (!r.intersects(exposed))
@@ -384,13 +392,6 @@ protected:
             const QRectF hint = g.hintRect();
             if (hint.intersects(exposed))
                 tp.paintDropHint(p, hint, g.m_hover->minute, g.m_hover->minute + g.m_hover->length);
-        }
-        for (int i = 0; i < g.m_plan.days.size(); ++i) {
-            if (!g.isToday(i))
-                continue;
-            const double y = minuteOfDay(g.m_now) / 60.0 * h - 1 - scroll;
-            if (y > exposed.top() - 8 && y < exposed.bottom() + 8)
-                tp.paintNowLine(p, g.columnLeft(i) + 1, g.columnLeft(i) + w, y);
         }
         // The moved block, or one waiting for the service, drawn last over everything.
         const Todo* moving = nullptr;
@@ -597,6 +598,12 @@ public:
             if (grid->m_onOpen)
                 grid->m_onOpen(todo);
         });
+        // A card carried onto a day's time gets that date and time, as a chip does.
+        m_list->setCarry(UndatedCards::Carry{
+            [grid](const Todo& todo, const QPoint& globalPos) { return grid->pressUndated(todo, globalPos); },
+            [grid](const QPoint& globalPos) { grid->movePointer(globalPos); },
+            [grid] { grid->releasePointer(); },
+        });
         m_scroll->viewport()->setAutoFillBackground(false);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(1, kHeadHeight, 0, 0);
@@ -751,7 +758,12 @@ void WeekGrid::setPlan(WeekPlan plan, QDateTime now)
     if (m_press) {
         // A reload during a press: find the pressed task again on its day, or let go of it.
         std::optional<int> index;
-        if (sameDays && m_press->id != 0 && m_press->item.day < m_plan.days.size()) {
+        if (m_press->item.day == undatedDay) {
+            // A carried undated card keeps its task while it is still undated.
+            for (const Todo& todo : std::as_const(m_plan.undated))
+                if (todo.id == m_press->id)
+                    index = 0;
+        } else if (sameDays && m_press->id != 0 && m_press->item.day < m_plan.days.size()) {
             const DayPlan& day = m_plan.days[m_press->item.day];
             const QList<PlacedTask>& list = m_press->item.chip ? day.allDay : day.timed;
             for (int i = 0; i < list.size(); ++i)
@@ -870,6 +882,8 @@ int WeekGrid::dayAtX(double x) const
 
 const PlacedTask* WeekGrid::itemAt(const ItemRef& ref) const
 {
+    if (ref.chip && ref.day == undatedDay)
+        return m_undatedItem ? &*m_undatedItem : nullptr;
     if (ref.day < 0 || ref.day >= m_plan.days.size())
         return nullptr;
     const QList<PlacedTask>& list = ref.chip ? m_plan.days[ref.day].allDay : m_plan.days[ref.day].timed;
@@ -1566,6 +1580,23 @@ QCoro::Task<> WeekGrid::_edit(Todo todo, TodoChanges change, QString notice, boo
         });
     }
     Q_EMIT rescheduleFinished(!failure);
+}
+
+bool WeekGrid::pressUndated(const Todo& todo, const QPoint& globalPos)
+{
+    cancelDrag();
+    if (!todo.canEdit() || changesOff() || m_pending || !m_reschedule)
+        return false;
+    m_undatedItem = PlacedTask{todo, {}, {}, 0, 1};
+    Press press;
+    press.item = ItemRef{true, undatedDay, 0};
+    press.id = todo.id;
+    press.pos = mapFromGlobal(globalPos);
+    press.globalPos = globalPos;
+    press.movable = true;
+    m_press = press;
+    beginDrag();
+    return m_press && m_press->active;
 }
 
 bool WeekGrid::pressEmpty(const QPoint& pos, const QPoint& globalPos)

@@ -241,6 +241,11 @@ private:
         [[nodiscard]] int to() const { return std::max(anchor, current); }
     };
     std::optional<Create> m_create;
+    // The day of an ItemRef for the undated card being carried, which is m_undatedItem.
+    static constexpr int undatedDay = -1;
+    std::optional<PlacedTask> m_undatedItem;
+    // Starts carrying an undated card from the undated column; false when it may not move.
+    bool pressUndated(const Todo& todo, const QPoint& globalPos);
     [[nodiscard]] QRectF createRect() const; // viewport coordinates
     bool pressEmpty(const QPoint& pos, const QPoint& globalPos);
     void moveCreate(const QPoint& globalPos);

@@ -33,6 +33,9 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
     , m_stack(new QStackedLayout)
     , m_grid(new WeekGrid)
 {
+    m_eventsSpinner = new Spinner(16, 2);
+    m_eventsSpinner->setToolTip(QStringLiteral("Loading events"));
+    m_eventsSpinner->hide();
     m_title->setObjectName(QStringLiteral("plannerTitle"));
     m_title->setElide(Qt::ElideRight);
     m_immersive->setIconName(QStringLiteral("open_in_full"));
@@ -46,6 +49,8 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
     bar->addWidget(m_title, 0);
     bar->addWidget(m_today);
     bar->addStretch(1);
+    bar->addWidget(m_eventsSpinner);
+    bar->addSpacing(6);
     bar->addWidget(m_count);
     bar->addSpacing(8);
     bar->addWidget(m_immersive);
@@ -182,6 +187,42 @@ bool WidePlanner::offersToday() const
     return m_anchor && _startFor(*m_anchor) != _startFor(now());
 }
 
+void WidePlanner::_coverEvents(QDate from, QDate to)
+{
+    TodoProvider* todos = m_app.todos;
+    // A hidden planner asks for nothing; it looks again when it shows.
+    if (!todos || todos->offline() || !isVisible())
+        return;
+    const auto loaded = todos->eventDays();
+    // Before the first load the screen's own load is on its way; a range being loaded is waited for.
+    if (!loaded || m_eventsFor)
+        return;
+    if (loaded->first <= from && to <= loaded->second)
+        return;
+    const QDate first = std::min(from, loaded->first);
+    const QDate last = std::max(to, loaded->second);
+    m_eventsFor = std::make_pair(first, last);
+    m_eventsSpinner->show();
+    _loadEvents(first, last);
+}
+
+QCoro::Task<> WidePlanner::_loadEvents(QDate from, QDate to)
+{
+    QPointer<WidePlanner> self(this);
+    TodoProvider* todos = m_app.todos;
+    co_await todos->loadEvents(from, to);
+    if (!self)
+        co_return;
+    m_eventsFor.reset();
+    m_eventsSpinner->hide();
+}
+
+void WidePlanner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
 QString WidePlanner::rangeTitle() const
 {
     return m_title->text();
@@ -206,6 +247,8 @@ void WidePlanner::refresh()
     }
     const QDateTime start = _startFor(m_anchor.value_or(current));
     WeekPlan plan = buildWeek(todos, start, events, current, m_day ? 1 : 7, showWeekend);
+    // A day before and after: an event given in another zone may reach into the shown days.
+    _coverEvents(start.date().addDays(-1), start.date().addDays(m_day ? 2 : 8));
 
     m_previous->setToolTip(m_day ? QStringLiteral("Previous day") : QStringLiteral("Previous week"));
     m_next->setToolTip(m_day ? QStringLiteral("Next day") : QStringLiteral("Next week"));

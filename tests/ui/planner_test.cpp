@@ -210,6 +210,40 @@ TEST_F(PlannerTest, WeekViewBarBannerAndDayPlanner)
     EXPECT_EQ(view->rangeTitle(), QStringLiteral("Wednesday 5 Mar"));
 }
 
+TEST_F(PlannerTest, AWeekBeyondTheLoadedEventsLoadsThemWithASpinner)
+{
+    // An event ten weeks ahead, beyond the 45 days loaded at sign-in.
+    session->serveEvents(R"({"events":[{"id":9,"summary":"Far conference","starts_at":"2025-05-14T09:00:00",)"
+                         R"("ends_at":"2025-05-14T17:00:00","all_day":false,"feed_name":"Work","colour":"#0ea5e9"}]})");
+    WidePlanner* planner = widePlanner();
+    ASSERT_TRUE(session->todos.eventDays().has_value());
+    EXPECT_EQ(session->todos.eventDays()->first, QDate(2025, 2, 12));
+    EXPECT_EQ(session->todos.eventDays()->second, QDate(2025, 4, 19));
+    EXPECT_FALSE(session->todos.offline());
+    EXPECT_FALSE(planner->loadingEvents()) << "the current week is loaded already";
+    session->http.clearRequests();
+    planner->_step(10);
+    EXPECT_TRUE(planner->loadingEvents());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !planner->loadingEvents(); }, 5000));
+    QStringList asked;
+    for (const QString& request : session->http.requests())
+        if (request.startsWith(QStringLiteral("GET /calendar-events/")))
+            asked.append(request);
+    ASSERT_EQ(asked.size(), 1) << session->http.requests().join(QLatin1Char('\n')).toStdString();
+    // The loaded days are kept and the shown week is added to them.
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("from=2025-02-12"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("to=2025-05-20"))) << asked[0].toStdString();
+    const QList<PlacedTask>& wednesday = planner->grid()->plan().days[2].timed;
+    ASSERT_EQ(wednesday.size(), 1);
+    EXPECT_EQ(wednesday[0].event->summary, QStringLiteral("Far conference"));
+
+    // Back in the loaded range nothing more is asked.
+    session->http.clearRequests();
+    planner->showToday();
+    EXPECT_FALSE(planner->loadingEvents());
+    EXPECT_FALSE(session->http.requests().join(QLatin1Char(' ')).contains(QStringLiteral("calendar-events")));
+}
+
 TEST_F(PlannerTest, ImmersiveSpansStepsAndPills)
 {
     auto* screen = new ImmersiveScreen(session->app(), false);

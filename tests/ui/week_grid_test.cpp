@@ -6,6 +6,7 @@
 #include "ui/menu.h"
 #include "ui/toast.h"
 #include "widgets/grid_drag.h"
+#include "widgets/timeline_undated.h"
 #include "widgets/week_grid.h"
 #include "window_fixture.h"
 
@@ -761,6 +762,53 @@ TEST_F(WeekGridTest, ADropEndingInTheHourTheClocksSkipIsRefused)
     carryTo(150); // 02:30 to 03:00 ends on a time that exists
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].deadline, QDateTime(QDate(2025, 3, 30), QTime(3, 0)));
+}
+
+TEST_F(WeekGridTest, AnUndatedCardCarriedOntoTheGridGetsThatDayAndTimeWithUndo)
+{
+    QList<Todo> tasks = weekTasks();
+    tasks.append(task(8, QDate(), std::nullopt, 45));
+    tasks.last().dueDate.reset();
+    grid->setPlan(buildWeek(tasks, kMonday, {}, kNow, 7, true), kNow);
+    grid->setShowUndated(true);
+    grid->setScrollPosition(static_cast<int>(12 * grid->hourHeight()));
+    QApplication::processEvents();
+    auto* cards = grid->findChild<UndatedCards*>();
+    ASSERT_NE(cards, nullptr);
+    ASSERT_EQ(cards->todos().size(), 1);
+    const QPointF card = cards->cardRect(0).center();
+    const double y = 14 * grid->hourHeight() - grid->scrollPosition() + 1;
+    const QPoint overBody(static_cast<int>(grid->columnLeft(3) + 20), static_cast<int>(y));
+    const QPoint target = cards->mapFromGlobal(grid->body()->mapToGlobal(overBody));
+    press(cards, card);
+    moveTo(cards, card + QPointF(-10, 0));
+    ASSERT_TRUE(grid->isDragging());
+    moveTo(cards, target);
+    EXPECT_EQ(grid->readout(), QStringLiteral("14:00 - 14:45"));
+    release(cards, target);
+    EXPECT_TRUE(opened.empty()) << "a carried card does not open";
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].todo.id, 8);
+    EXPECT_EQ(calls[0].deadline, QDateTime(QDate(2025, 3, 6), QTime(14, 45)));
+    EXPECT_EQ(calls[0].minutes, 45);
+
+    // Undo takes the date and time away again.
+    QTest::keyClick(grid->body(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].first, 8);
+    EXPECT_TRUE(edits[0].second.clearDueDate);
+    EXPECT_TRUE(edits[0].second.clearDueTime);
+    EXPECT_EQ(edits[0].second.estimatedMinutes, 45);
+
+    // A card let go over the undated column again changes nothing; a plain click opens it.
+    calls.clear();
+    press(cards, card);
+    moveTo(cards, card + QPointF(0, 10));
+    release(cards, card + QPointF(0, 10));
+    EXPECT_TRUE(calls.empty());
+    press(cards, card);
+    release(cards, card);
+    EXPECT_EQ(opened, std::vector<std::int64_t>{8});
 }
 
 TEST_F(WeekGridTest, AChipCarriedNearTheTopEdgeScrollsTheBodyUp)
