@@ -11,7 +11,7 @@ PACKAGES=(
   libboost-json1.81-dev libcpp-httplib-dev libsqlite3-dev libsodium-dev libical-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-material-design-icons-iconfont fonts-roboto
-  xvfb xauth dbus dbus-x11 curl
+  xvfb xauth dbus dbus-x11 curl qt6-wayland
   desktop-file-utils appstream libxcb1-dev
 )
 

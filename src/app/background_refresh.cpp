@@ -160,7 +160,7 @@ int runAgent()
     };
     reminders.onMarkDone = [&running, app](std::int64_t task) {
         // Done exactly like the widget's toggle link, then the widget and the notices are redone.
-        const QUrl link(QStringLiteral("orvel://toggle?id=%1").arg(task));
+        const QUrl link(WidgetService::instance().toggleLink(task));
         QCoro::connect(widgetInteractionCallback(link), app, [&running, app] {
             if (running)
                 return;
