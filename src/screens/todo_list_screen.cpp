@@ -1053,11 +1053,15 @@ void TodoListScreen::_loadEvents()
     const QDateTime moment = now();
     QDate from = moment.addSecs(-eventsBackSeconds).date();
     QDate to = moment.addSecs(eventsAheadSeconds).date();
-    // The wide planner's week stays loaded when it lies beyond that range.
-    if (m_planner && m_wide) {
-        const QDate shown = m_planner->shownStart().date();
-        from = std::min(from, shown.addDays(-1));
-        to = std::max(to, shown.addDays(8));
+    // The planner's week stays loaded when it lies beyond that range.
+    std::optional<QDate> shown;
+    if (m_planner && m_wide)
+        shown = m_planner->shownStart().date();
+    else if (m_weekView && !m_wide)
+        shown = m_weekView->shownStart().date();
+    if (shown) {
+        from = std::min(from, shown->addDays(-1));
+        to = std::max(to, shown->addDays(8));
     }
     m_app.todos->loadEvents(from, to);
 }

@@ -13,8 +13,10 @@
 #include "ui/button.h"
 #include "ui/card.h"
 #include "ui/icon_button.h"
+#include "ui/spinner.h"
 #include "widgets/timeline_math.h"
 #include "widgets/timeline_undated.h"
+#include "widgets/event_range_loader.h"
 #include "widgets/grid_drag.h"
 #include "widgets/week_grid.h"
 
@@ -253,6 +255,11 @@ WeekView::WeekView(AppContext app, QWidget* parent)
 {
     m_title->setElide(Qt::ElideRight);
     m_title->setObjectName(QStringLiteral("weekTitle"));
+    m_events = new EventRangeLoader(this);
+    m_eventsSpinner = new Spinner(16, 2);
+    m_eventsSpinner->setToolTip(QStringLiteral("Loading events"));
+    m_eventsSpinner->hide();
+    connect(m_events, &EventRangeLoader::loadingChanged, m_eventsSpinner, &QWidget::setVisible);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
@@ -261,6 +268,7 @@ WeekView::WeekView(AppContext app, QWidget* parent)
     bar->addWidget(m_next);
     bar->addSpacing(4);
     bar->addWidget(m_title, 1);
+    bar->addWidget(m_eventsSpinner);
     bar->addWidget(m_count);
     bar->addWidget(m_thisWeek);
     bar->addWidget(m_immersive);
@@ -390,6 +398,17 @@ void WeekView::_step(int delta)
     refresh();
 }
 
+void WeekView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+bool WeekView::loadingEvents() const
+{
+    return m_events->loading();
+}
+
 void WeekView::showStart(const QDateTime& moment)
 {
     m_anchor = _startFor(moment);
@@ -447,6 +466,9 @@ void WeekView::refresh()
         events = m_app.todos->events();
     }
     m_plan = buildWeek(todos, m_anchor, events, m_now, m_day ? 1 : 7, showWeekend);
+    // Weeks beyond the loaded events get theirs (a day either side for other zones).
+    if (isVisible())
+        m_events->cover(m_app.todos, m_anchor.date().addDays(-1), m_anchor.date().addDays(m_day ? 2 : 8));
 
     const bool current = _isThisWeek();
     m_previous->setToolTip(m_day ? QStringLiteral("Previous day") : QStringLiteral("Previous week"));

@@ -11,6 +11,7 @@
 #include "ui/icon_button.h"
 #include "ui/spinner.h"
 #include "widgets/timeline_math.h"
+#include "widgets/event_range_loader.h"
 #include "widgets/grid_drag.h"
 #include "widgets/week_grid.h"
 
@@ -33,9 +34,11 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
     , m_stack(new QStackedLayout)
     , m_grid(new WeekGrid)
 {
+    m_events = new EventRangeLoader(this);
     m_eventsSpinner = new Spinner(16, 2);
     m_eventsSpinner->setToolTip(QStringLiteral("Loading events"));
     m_eventsSpinner->hide();
+    connect(m_events, &EventRangeLoader::loadingChanged, m_eventsSpinner, &QWidget::setVisible);
     m_title->setObjectName(QStringLiteral("plannerTitle"));
     m_title->setElide(Qt::ElideRight);
     m_immersive->setIconName(QStringLiteral("open_in_full"));
@@ -189,32 +192,14 @@ bool WidePlanner::offersToday() const
 
 void WidePlanner::_coverEvents(QDate from, QDate to)
 {
-    TodoProvider* todos = m_app.todos;
     // A hidden planner asks for nothing; it looks again when it shows.
-    if (!todos || todos->offline() || !isVisible())
-        return;
-    const auto loaded = todos->eventDays();
-    // Before the first load the screen's own load is on its way; a range being loaded is waited for.
-    if (!loaded || m_eventsFor)
-        return;
-    if (loaded->first <= from && to <= loaded->second)
-        return;
-    const QDate first = std::min(from, loaded->first);
-    const QDate last = std::max(to, loaded->second);
-    m_eventsFor = std::make_pair(first, last);
-    m_eventsSpinner->show();
-    _loadEvents(first, last);
+    if (isVisible())
+        m_events->cover(m_app.todos, from, to);
 }
 
-QCoro::Task<> WidePlanner::_loadEvents(QDate from, QDate to)
+bool WidePlanner::loadingEvents() const
 {
-    QPointer<WidePlanner> self(this);
-    TodoProvider* todos = m_app.todos;
-    co_await todos->loadEvents(from, to);
-    if (!self)
-        co_return;
-    m_eventsFor.reset();
-    m_eventsSpinner->hide();
+    return m_events->loading();
 }
 
 void WidePlanner::showEvent(QShowEvent* event)

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QSet>
-#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +18,7 @@ namespace orvel {
 
 class Button;
 class IconButton;
+class EventRangeLoader;
 class Spinner;
 class TextLabel;
 class WeekGrid;
@@ -58,7 +58,7 @@ public:
     // Whether the "Today" / "This week" button is offered (the shown range is not the current).
     [[nodiscard]] bool offersToday() const;
     // Whether the events of the shown days are being loaded (a spinner in the grid bar says so).
-    [[nodiscard]] bool loadingEvents() const { return m_eventsFor.has_value(); }
+    [[nodiscard]] bool loadingEvents() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,15 +69,13 @@ private:
     [[nodiscard]] int weekStartsOn() const;
     // Loads the events of the days from..to with those already loaded, when they miss them.
     void _coverEvents(QDate from, QDate to);
-    QCoro::Task<> _loadEvents(QDate from, QDate to);
 
     AppContext m_app;
     std::function<void(const Todo&)> m_onOpen;
     bool m_day = false;
     std::optional<QDateTime> m_anchor;
     Clock m_clock;
-    // The days whose events are being loaded for the shown range.
-    std::optional<std::pair<QDate, QDate>> m_eventsFor;
+    EventRangeLoader* m_events;
     Spinner* m_eventsSpinner;
 
     IconButton* m_previous;

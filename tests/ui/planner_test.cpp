@@ -244,6 +244,23 @@ TEST_F(PlannerTest, AWeekBeyondTheLoadedEventsLoadsThemWithASpinner)
     EXPECT_FALSE(session->http.requests().join(QLatin1Char(' ')).contains(QStringLiteral("calendar-events")));
 }
 
+TEST_F(PlannerTest, TheNarrowWeekLoadsTheEventsOfAFarWeekToo)
+{
+    session->serveEvents(R"({"events":[{"id":9,"summary":"Far conference","starts_at":"2025-05-14T09:00:00",)"
+                         R"("ends_at":"2025-05-14T17:00:00","all_day":false,"feed_name":"Work","colour":"#0ea5e9"}]})");
+    auto* view = new WeekView(session->app());
+    view->setClock([] { return kNow; });
+    column->addWidget(view);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->loadingEvents());
+    view->_step(10);
+    EXPECT_TRUE(view->loadingEvents());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->loadingEvents(); }, 5000));
+    const QList<PlacedTask>& wednesday = view->plan().days[2].timed;
+    ASSERT_EQ(wednesday.size(), 1);
+    EXPECT_EQ(wednesday[0].event->summary, QStringLiteral("Far conference"));
+}
+
 TEST_F(PlannerTest, ImmersiveSpansStepsAndPills)
 {
     auto* screen = new ImmersiveScreen(session->app(), false);
