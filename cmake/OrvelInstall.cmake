@@ -91,8 +91,9 @@ also while its window is closed. A small desktop widget (orvel-widget)
 shows your open tasks. The package also holds orvel-cli, the same
 account from the command line, and orvel-server, a small reference
 service for trying everything out on one machine.")
-# Qt loads the SVG images of the style sheets through a plugin: no library link shows it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# Qt loads the SVG images of the style sheets through a plugin, and orvel-server's password
+# check reads cracklib's dictionary: no library link shows either.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, cracklib-runtime")
 # Debug information stays out of the package; the build folder keeps it.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
