@@ -13,6 +13,7 @@ void addScreenPages(Gallery& gallery)
     addDetailPages(gallery);
     addPlannerPages(gallery);
     addPlanPages(gallery);
+    addPlannerEventPages(gallery);
     addSharingPages(gallery);
     addSettingsPages(gallery);
     addQuickAddPages(gallery);

@@ -15,6 +15,7 @@ void addDetailPages(Gallery& gallery);
 void addPlannerPages(Gallery& gallery);
 // "Plan week": a proposal on a crowded week.
 void addPlanPages(Gallery& gallery);
+void addPlannerEventPages(Gallery& gallery);
 void addSharingPages(Gallery& gallery);
 void addSettingsPages(Gallery& gallery);
 void addQuickAddPages(Gallery& gallery);

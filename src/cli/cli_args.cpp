@@ -424,6 +424,15 @@ CliArgs parse(const QStringList& args)
     if (spec->command == CliCommand::Edit && result.task == CliTaskOptions{})
         throw Fail{QStringLiteral("edit needs at least one option to change.")};
 
+    // A due time the clocks skip on its due day is refused like such a reminder, not moved.
+    if (result.task.due && result.task.time) {
+        const QTime time = QTime::fromString(*result.task.time, QStringLiteral("HH:mm"));
+        const QDateTime moment = localDateTime(*result.task.due, time);
+        if (!moment.isValid() || moment.date() != *result.task.due || moment.time() != time)
+            throw Fail{QStringLiteral("--time: %1 %2 does not exist in local time (the clocks skip it).")
+                           .arg(result.task.due->toString(Qt::ISODate), *result.task.time)};
+    }
+
     if (result.task.reminders) {
         QList<QDateTime>& reminders = *result.task.reminders;
         std::sort(reminders.begin(), reminders.end());

@@ -257,6 +257,8 @@ json::value itemJson(const PlacedTask& item)
     object["completed"] = item.todo ? item.todo->completed : false;
     object["time_assumed"] = item.window.timeAssumed;
     object["estimate_assumed"] = item.window.estimateAssumed;
+    if (item.event)
+        object["all_day"] = item.event->allDay;
     return object;
 }
 

@@ -17,11 +17,13 @@ CalendarEvent CalendarEvent::fromJson(const boost::json::value& json)
     reader.checkRequiredInt("id");
     if (auto summary = reader.optionalText("summary"); summary && !summary->trimmed().isEmpty())
         event.summary = *std::move(summary);
-    reader.checkText("location");
+    if (auto location = reader.optionalText("location"))
+        event.location = *std::move(location);
     event.startsAt = reader.requiredDateTime("starts_at");
     event.endsAt = reader.requiredDateTime("ends_at");
-    reader.checkFlag("all_day");
-    reader.checkText("feed_name");
+    event.allDay = reader.optionalFlag("all_day").value_or(false);
+    if (auto feed = reader.optionalText("feed_name"))
+        event.feedName = *std::move(feed);
     if (auto colour = reader.optionalText("colour"))
         event.colourHex = *std::move(colour);
     return event;

@@ -18,6 +18,10 @@ struct CalendarEvent {
     QDateTime startsAt;
     QDateTime endsAt;
     QString colourHex = QStringLiteral("#8b5cf6");
+    // A whole-day event: it covers the local days from startsAt's up to, not including, endsAt's.
+    bool allDay = false;
+    QString location{};
+    QString feedName{};
 
     [[nodiscard]] static CalendarEvent fromJson(const boost::json::value& json);
 

@@ -398,6 +398,10 @@ QCoro::Task<> TodoProvider::loadEvents(QDate from, QDate to)
         Q_EMIT changed();
         co_return;
     }
+    if (loaded)
+        m_eventDays = std::make_pair(from, to);
+    else
+        m_eventDays.reset();
     // The same days, not changed since: the events shown are the service's.
     if (loaded && !answer.list)
         co_return;

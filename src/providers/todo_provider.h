@@ -119,6 +119,8 @@ public:
     void forgetVersions() { forgetTags(); }
     // Replaces events() with the service's events of the days from..to; none on failure.
     QCoro::Task<> loadEvents(QDate from, QDate to);
+    // The days of the events() last loaded from the service, both included; none before.
+    [[nodiscard]] std::optional<std::pair<QDate, QDate>> eventDays() const { return m_eventDays; }
     QCoro::Task<> loadCollapsedGroups();
     void setFilter(TodoFilter filter);
     // Selects a group (or none) and loads its tasks.
@@ -219,6 +221,7 @@ private:
     QList<Category> m_categories;
     QList<Invitation> m_invitations;
     QList<CalendarEvent> m_events;
+    std::optional<std::pair<QDate, QDate>> m_eventDays;
     bool m_loading = false;
     std::optional<QString> m_error;
     TodoFilter m_filter = TodoFilter::all;

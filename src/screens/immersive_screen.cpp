@@ -187,7 +187,7 @@ protected:
                 p.setClipRect(QRectF(left + 1, 0, w - 1, height() - 1));
             for (int j = 0; j < items.size(); ++j) {
                 const PlacedTask& item = items[j];
-                const bool runsNow = item.window.start <= now && now < item.window.deadline;
+                const bool runsNow = item.todo && item.window.start <= now && now < item.window.deadline;
                 p.setOpacity(fadedBySearch(m_screen->m_matches, item) ? searchFadeOpacity : 1.0);
                 tp.paintChip(p, allDayChipRect(left, w, j), item, allDayCompact(w), runsNow, now, palette);
             }

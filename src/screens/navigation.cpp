@@ -99,6 +99,9 @@ AppContext makeAppContext(AuthProvider* auth, TodoProvider* todos, SettingsProvi
     app.editTask = [again](QWidget* context, std::optional<Todo> todo) {
         showTodoEditor(context, again(), std::move(todo));
     };
+    app.newTaskAt = [again](QWidget* context, QDateTime deadline, int minutes) {
+        showNewTodoEditor(context, again(), editor::newTaskAt(deadline, minutes));
+    };
     app.showTask = [again](QWidget* context, const Todo& todo) { showTaskDetail(context, again(), todo); };
     app.share = [again](QWidget* context, const QString& title, std::optional<std::int64_t> groupId,
                         std::optional<std::int64_t> taskId) {

@@ -102,11 +102,22 @@ void makeInert(QWidget* root)
 } // namespace
 
 TodoEditor::TodoEditor(AppContext app, std::optional<Todo> todo, QWidget* parent)
+    : TodoEditor(std::move(app), std::move(todo), std::nullopt, parent)
+{
+}
+
+TodoEditor::TodoEditor(AppContext app, editor::Values start, QWidget* parent)
+    : TodoEditor(std::move(app), std::nullopt, std::move(start), parent)
+{
+}
+
+TodoEditor::TodoEditor(AppContext app, std::optional<Todo> todo, std::optional<editor::Values> start,
+                       QWidget* parent)
     : QWidget(parent)
     , m_app(std::move(app))
     , m_todo(std::move(todo))
     , m_mode(editor::modeFor(m_todo))
-    , m_initial(editor::initialValues(m_todo))
+    , m_initial(start && !m_todo ? *std::move(start) : editor::initialValues(m_todo))
 {
     // A new task starts in the selected group when the user may add to it.
     if (!m_todo && m_app.todos) {
@@ -729,6 +740,19 @@ TodoEditor* showTodoEditor(QWidget* context, const AppContext& app, std::optiona
     auto* sheet = new BottomSheet(context);
     sheet->setMaxHeightFraction(0.94);
     auto* editor = new TodoEditor(app, std::move(todo));
+    sheet->setContent(editor);
+    QPointer<TodoEditor> guarded(editor);
+    sheet->setCloseGuard([guarded] { return !guarded || guarded->confirmClose(); });
+    sheet->open();
+    editor->takeInitialFocus();
+    return editor;
+}
+
+TodoEditor* showNewTodoEditor(QWidget* context, const AppContext& app, editor::Values start)
+{
+    auto* sheet = new BottomSheet(context);
+    sheet->setMaxHeightFraction(0.94);
+    auto* editor = new TodoEditor(app, std::move(start));
     sheet->setContent(editor);
     QPointer<TodoEditor> guarded(editor);
     sheet->setCloseGuard([guarded] { return !guarded || guarded->confirmClose(); });

@@ -44,6 +44,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     TodoEditor(AppContext app, std::optional<Todo> todo, QWidget* parent = nullptr);
+    // A new task whose form opens with start; closing it unchanged asks nothing.
+    TodoEditor(AppContext app, editor::Values start, QWidget* parent = nullptr);
 
     [[nodiscard]] editor::Mode mode() const { return m_mode; }
     // The working values as the form holds them now.
@@ -116,6 +118,7 @@ Q_SIGNALS:
     void saved();
 
 private:
+    TodoEditor(AppContext app, std::optional<Todo> todo, std::optional<editor::Values> start, QWidget* parent);
     void buildForm(QVBoxLayout* column);
     void setError(std::optional<QString> error);
     void setSaving(bool saving);
@@ -180,5 +183,7 @@ private:
 // Opens the editor for todo, or for a new task when todo is empty, in a sheet over the window
 // of context. Returns the form; the sheet deletes it when it closes.
 TodoEditor* showTodoEditor(QWidget* context, const AppContext& app, std::optional<Todo> todo = std::nullopt);
+// The editor for a new task that starts from start instead of empty values.
+TodoEditor* showNewTodoEditor(QWidget* context, const AppContext& app, editor::Values start);
 
 } // namespace orvel

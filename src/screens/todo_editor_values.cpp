@@ -30,6 +30,16 @@ QString heading(Mode mode)
     return QStringLiteral("Task details");
 }
 
+Values newTaskAt(const QDateTime& deadline, int minutes)
+{
+    Values values;
+    const QDateTime local = deadline.toLocalTime();
+    values.dueDate = local.date();
+    values.dueTime = QTime(local.time().hour(), local.time().minute());
+    values.estimate = formatDuration(minutes);
+    return values;
+}
+
 Values initialValues(const std::optional<Todo>& todo)
 {
     Values values;

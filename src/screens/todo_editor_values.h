@@ -45,6 +45,8 @@ struct Values {
 
 // The values of a task as it is stored, or of a new one.
 [[nodiscard]] Values initialValues(const std::optional<Todo>& todo);
+// The values of a new task due at deadline (local) with an estimate of minutes.
+[[nodiscard]] Values newTaskAt(const QDateTime& deadline, int minutes);
 
 // The hour and minute of a stored due time ("14:30:00" is 14:30). A piece that is not a whole
 // number reads as 0; hours and minutes beyond a day wrap around the clock.

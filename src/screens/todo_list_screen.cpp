@@ -631,6 +631,11 @@ void TodoListScreen::applyLayout()
     const QPersistentModelIndex top(m_list->indexAt(QPoint(4, 4)));
     const int scroll = m_list->verticalScrollBar()->value();
 
+    // The planner of the other width takes over the week or day shown.
+    if (m_layoutChosen && m_wide && m_planner)
+        m_plannerStart = m_planner->shownStart();
+    else if (m_layoutChosen && !m_wide && m_weekView)
+        m_plannerStart = m_weekView->shownStart();
     m_layoutChosen = true;
     m_wide = wide;
     if (m_drawer && wide)
@@ -745,6 +750,8 @@ void TodoListScreen::refresh()
                 m_wideBody->addWidget(m_planner);
             }
             m_planner->setDay(m_view == ListView::day);
+            if (m_plannerStart)
+                m_planner->showStart(*std::exchange(m_plannerStart, std::nullopt));
             page = m_planner;
         }
         m_wideBody->setCurrentWidget(page);
@@ -780,6 +787,8 @@ void TodoListScreen::refresh()
                 m_narrowBody->addWidget(m_weekView);
             }
             m_weekView->setDay(m_view == ListView::day);
+            if (m_plannerStart)
+                m_weekView->showStart(*std::exchange(m_plannerStart, std::nullopt));
             if (ownedByOthers(active))
                 m_weekBanner->setGroup(*active);
             m_weekBanner->setVisible(ownedByOthers(active));
@@ -1190,7 +1199,19 @@ void TodoListScreen::_loadEvents()
     if (!m_app.todos)
         return;
     const QDateTime moment = now();
-    m_app.todos->loadEvents(moment.addSecs(-eventsBackSeconds).date(), moment.addSecs(eventsAheadSeconds).date());
+    QDate from = moment.addSecs(-eventsBackSeconds).date();
+    QDate to = moment.addSecs(eventsAheadSeconds).date();
+    // The planner's week stays loaded when it lies beyond that range.
+    std::optional<QDate> shown;
+    if (m_planner && m_wide)
+        shown = m_planner->shownStart().date();
+    else if (m_weekView && !m_wide)
+        shown = m_weekView->shownStart().date();
+    if (shown) {
+        from = std::min(from, shown->addDays(-1));
+        to = std::max(to, shown->addDays(8));
+    }
+    m_app.todos->loadEvents(from, to);
 }
 
 void TodoListScreen::afterFirstFrame()

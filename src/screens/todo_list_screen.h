@@ -299,6 +299,8 @@ private:
     EmptyState* m_wideEmpty = nullptr;
     QWidget* m_wideListPage = nullptr;
     WidePlanner* m_planner = nullptr;
+    // The first day the planner showed before the window crossed to the other width.
+    std::optional<QDateTime> m_plannerStart;
     StatsRow* m_stats = nullptr;
     QWidget* m_detailColumn = nullptr;
     QPointer<TaskDetail> m_detail;

@@ -4,6 +4,7 @@
 
 #include "models/todo.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +32,8 @@ struct AppContext {
 
     // The task editor for todo, or for a new task when todo is empty.
     std::function<void(QWidget* context, std::optional<Todo> todo)> editTask;
+    // The task editor for a new task due at deadline (local) with an estimate of minutes.
+    std::function<void(QWidget* context, QDateTime deadline, int minutes)> newTaskAt;
     // The task detail in a sheet, as the narrow layout opens it.
     std::function<void(QWidget* context, const Todo& todo)> showTask;
     // The sharing page of a group or of a task; exactly one of the ids is given.

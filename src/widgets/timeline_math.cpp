@@ -57,6 +57,14 @@ QDateTime atMinute(const QDateTime& day, int minute)
     return QDateTime(date, QTime(rest / 60, rest % 60));
 }
 
+int rulerLabelStep(double hourHeight, double labelHeight)
+{
+    if (hourHeight <= 0)
+        return 24;
+    // The first label is not raised, so the second comes 6 px closer to it; 2 px between them.
+    return std::clamp(static_cast<int>(std::ceil((labelHeight + 6 + 2) / hourHeight)), 1, 24);
+}
+
 int dropLength(const Todo& todo)
 {
     // An estimate of 0 would drop a block no one can see or grab; it takes the default too.
@@ -91,7 +99,7 @@ DragSpan dragSpan(DragKind kind, const DragSpan& start, double dx, double dy, do
         span.from = std::clamp(start.from + delta, 0.0, std::max(0.0, start.to - minDragMinutes));
         break;
     case DragKind::resizeBottom:
-        span.to = std::clamp(start.to + delta, std::min(1440.0, start.from + minDragMinutes), 1440.0);
+        span.to = std::clamp(start.to + delta, std::min(1440.0, std::max(start.from, 0.0) + minDragMinutes), 1440.0);
         break;
     }
     return span;
@@ -115,6 +123,13 @@ int topMinute(const DayPlan& day, const PlacedTask& item)
 int bottomMinute(const PlacedTask& item)
 {
     return minuteOfDay(item.window.deadline);
+}
+
+int bottomMinute(const DayPlan& day, const PlacedTask& item)
+{
+    if (item.window.deadline.toLocalTime().date() > day.date.toLocalTime().date())
+        return 1440;
+    return bottomMinute(item);
 }
 
 HourBounds gridBounds(const WeekPlan& plan)

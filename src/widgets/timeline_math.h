@@ -30,6 +30,9 @@ inline constexpr int undatedEstimate = 30;         // the length of a dropped ta
 [[nodiscard]] inline bool isWideRuler(int rulerWidth) { return rulerWidth >= 46; }
 
 [[nodiscard]] double clampHourHeight(double height);
+// Every how many hours the hour ruler is labelled so that labels labelHeight tall never overlap:
+// a label sits 6 px above its hour line, the first one on it.
+[[nodiscard]] int rulerLabelStep(double hourHeight, double labelHeight);
 // Minutes rounded to 5 when an hour is at least 60 px tall, else to 15; halves away from zero.
 [[nodiscard]] int snapMinutes(double minutes, double hourHeight);
 // The snapped minute of the day under a point y px below the top of a grid whose body starts
@@ -81,6 +84,8 @@ struct DragResult {
 // bottom minute (its deadline's; 0 for a deadline at midnight).
 [[nodiscard]] int topMinute(const DayPlan& day, const PlacedTask& item);
 [[nodiscard]] int bottomMinute(const PlacedTask& item);
+// The bottom minute on day itself: 1440 when the deadline lies on a later day.
+[[nodiscard]] int bottomMinute(const DayPlan& day, const PlacedTask& item);
 
 // The hours an immersive grid shows: 08:00 to 18:00, widened to hold every timed item.
 struct HourBounds {

@@ -129,6 +129,8 @@ QColor itemColour(const PlacedTask& item)
 
 QColor chipColour(const PlacedTask& item, const QDateTime& now)
 {
+    if (item.event)
+        return QColor::fromRgba(item.event->colour());
     if (!item.todo)
         return QColor::fromRgba(tone::grey);
     if (isLate(*item.todo, now))
@@ -489,7 +491,8 @@ void TimelinePainter::paintChip(QPainter& p, const QRectF& rect, const PlacedTas
 
 QRectF TimelinePainter::carriedRect(const QPointF& pointer)
 {
-    return {pointer.x() - 60, pointer.y() - 14, 120, 46};
+    // Below the pointer, so that it never covers the drop hint's time at the pointer's height.
+    return {pointer.x() - 60, pointer.y() + 26, 120, 46};
 }
 
 void TimelinePainter::paintCarried(QPainter& p, const QPointF& pointer, const Todo& todo)
@@ -537,7 +540,11 @@ void TimelinePainter::paintHourRuler(QPainter& p, double top, double hourHeight,
     p.setPen(palette.faint);
     const int first = std::max(fromHour, fromHour + static_cast<int>(std::floor((exposed.top() - top) / hourHeight)) - 1);
     const int last = std::min(toHour - 1, fromHour + static_cast<int>(std::ceil((exposed.bottom() - top) / hourHeight)) + 1);
+    // At small zooms only every so many hours is labelled, so that no two labels overlap.
+    const int step = rulerLabelStep(hourHeight, QFontMetricsF(font(face)).height());
     for (int hour = first; hour <= last; ++hour) {
+        if ((hour - fromHour) % step != 0)
+            continue;
         const QString label = wide ? QString::number(hour) + QStringLiteral(":00") : QString::number(hour);
         const double w = textWidth(label, face);
         const double y = top + (hour - fromHour) * hourHeight - (hour == fromHour ? 0 : 6);

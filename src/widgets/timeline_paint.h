@@ -48,7 +48,7 @@ enum class TimelineFace {
 
 // The colour a timed item is drawn in: its group's colour for a task, the feed's for an event.
 [[nodiscard]] QColor itemColour(const PlacedTask& item);
-// The chip's colour: the group colour, grey without a task, rose when the task is late.
+// The chip's colour: the group colour, the feed's for an event, rose when the task is late.
 [[nodiscard]] QColor chipColour(const PlacedTask& item, const QDateTime& now);
 
 struct BlockLook {
@@ -82,7 +82,7 @@ public:
     // One all-day chip: a dot when compact, else a rounded chip with a stripe and the title.
     void paintChip(QPainter& p, const QRectF& rect, const PlacedTask& item, bool compact, bool runsNow,
                    const QDateTime& now, const AppPalette& palette);
-    // The card following the pointer while a chip is carried, centred above the pointer.
+    // The card following the pointer while a chip is carried, centred below the pointer.
     void paintCarried(QPainter& p, const QPointF& pointer, const Todo& todo);
     [[nodiscard]] static QRectF carriedRect(const QPointF& pointer);
     // Where a carried chip would land, labelled with its clock span.

@@ -97,10 +97,47 @@ void UndatedCards::setSearchMatches(std::optional<QSet<std::int64_t>> taskIds)
     update();
 }
 
+void UndatedCards::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed.reset();
+    m_carrying = false;
+    if (event->button() != Qt::LeftButton)
+        return;
+    for (int i = 0; i < m_todos.size(); ++i)
+        if (cardRect(i).contains(event->position()))
+            m_pressed = std::make_pair(i, event->globalPosition().toPoint());
+}
+
+void UndatedCards::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed || !m_carry.press)
+        return;
+    const QPoint at = event->globalPosition().toPoint();
+    if (!m_carrying) {
+        if ((at - m_pressed->second).manhattanLength() < 6 || m_pressed->first >= m_todos.size())
+            return;
+        m_carrying = m_carry.press(m_todos[m_pressed->first], m_pressed->second);
+        if (!m_carrying) {
+            m_pressed.reset();
+            return;
+        }
+    }
+    if (m_carry.move)
+        m_carry.move(at);
+}
+
 void UndatedCards::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    const bool carried = m_carrying;
+    m_carrying = false;
+    m_pressed.reset();
+    if (carried) {
+        if (m_carry.release)
+            m_carry.release();
+        return;
+    }
     for (int i = 0; i < m_todos.size(); ++i) {
         if (cardRect(i).contains(event->position())) {
             if (m_onOpen)

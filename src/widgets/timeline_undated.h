@@ -24,6 +24,15 @@ public:
 
     void setTodos(QList<Todo> todos);
     void setOnOpen(std::function<void(const Todo&)> onOpen) { m_onOpen = std::move(onOpen); }
+    // With a carrier, a card dragged by the mouse is handed over to it: press once the pointer
+    // has moved 6 px (the card's task and where the press began, on the screen), then every
+    // move and the release; a card so dragged does not open.
+    struct Carry {
+        std::function<bool(const Todo& todo, const QPoint& globalPos)> press;
+        std::function<void(const QPoint& globalPos)> move;
+        std::function<void()> release;
+    };
+    void setCarry(Carry carry) { m_carry = std::move(carry); }
     // The context menu's ways besides opening (which is the open action).
     void setMenuActions(TaskMenuActions actions) { m_menuActions = std::move(actions); }
     // Cards of tasks a search did not match paint faded; nothing means no search.
@@ -40,6 +49,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -50,6 +61,9 @@ private:
     std::optional<QSet<std::int64_t>> m_matches;
     QString m_emptyText;
     int m_margin = 8;
+    Carry m_carry;
+    std::optional<std::pair<int, QPoint>> m_pressed; // the card pressed and where, on the screen
+    bool m_carrying = false;
 };
 
 } // namespace orvel

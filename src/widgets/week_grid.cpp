@@ -12,12 +12,15 @@
 #include "ui/icon_button.h"
 #include "ui/menu.h"
 #include "ui/toast.h"
+#include "widgets/event_popover.h"
+#include "widgets/grid_drag.h"
 #include "widgets/timeline_paint.h"
 #include "widgets/timeline_undated.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -49,11 +52,11 @@ constexpr double kPinchMinDistance = 24;
 // The dragged block eases to this opacity over kDragFadeMs.
 constexpr double kDragOpacity = 0.85;
 constexpr int kDragFadeMs = 120;
-// Dragging within this many pixels of the body's top or bottom edge scrolls it, faster the
-// closer the pointer is, by at most kAutoScrollMax px a tick.
-constexpr int kAutoScrollZone = 36;
-constexpr int kAutoScrollMax = 18;
-constexpr int kAutoScrollTickMs = 16;
+// What a drag of a task the user may only look at says.
+const QString viewOnlyText = QStringLiteral("View only: this task can't be moved.");
+// The readout of the dragged span, beside the pointer.
+constexpr double kReadoutGap = 14;
+constexpr double kReadoutHeight = 22;
 
 QColor focusColour()
 {
@@ -145,6 +148,20 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString tip = m_grid->isDragging() ? QString() : m_grid->tooltipAt(help->pos(), true);
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         const AppPalette palette = PaletteContext::current();
@@ -177,7 +194,9 @@ protected:
                 if (pending)
                     continue;
                 p.setOpacity((carried ? 0.35 : 1.0) * (m_grid->isFaded(item) ? searchFadeOpacity : 1.0));
-                const bool runsNow = item.window.start <= m_grid->m_now && m_grid->m_now < item.window.deadline;
+                // A whole-day event covers the day; only a task's window runs now.
+                const bool runsNow =
+                    item.todo && item.window.start <= m_grid->m_now && m_grid->m_now < item.window.deadline;
                 const QRectF r = m_grid->chipRect(i, j);
                 tp.paintChip(p, r, item, compact, runsNow, m_grid->m_now, palette);
                 if (m_grid->m_focus == ItemRef{true, i, j} && hasFocus()) {
@@ -306,6 +325,8 @@ protected:
         const QRectF exposed = event->rect();
         p.fillRect(exposed, palette.surface);
         TimelinePainter& tp = TimelinePainter::shared();
+        if (m_grid->m_placed)
+            m_grid->m_painted = true;
         const WeekGrid& g = *m_grid;
         const double scroll = verticalScrollBar()->value();
         const double h = g.m_hourHeight;
@@ -324,6 +345,17 @@ protected:
                 continue;
             p.fillRect(QRectF(left, exposed.top(), 1, exposed.height()), palette.border);
             tp.paintHourLines(p, left + 1, left + w, -scroll, h, 24, exposed, palette);
+            // The hour the clocks skip on this day is hatched: nothing can be put there.
+            if (const int skipped = g.m_skippedHours.value(i, -1); skipped >= 0)
+                p.fillRect(QRectF(left + 1, skipped * h - scroll, w - 1, h), QBrush(palette.faint, Qt::BDiagPattern));
+        }
+        // The now line goes under the blocks, so that it never runs through a title.
+        for (int i = 0; i < g.m_plan.days.size(); ++i) {
+            if (!g.isToday(i))
+                continue;
+            const double y = minuteOfDay(g.m_now) / 60.0 * h - 1 - scroll;
+            if (y > exposed.top() - 8 && y < exposed.bottom() + 8)
+                tp.paintNowLine(p, g.columnLeft(i) + 1, g.columnLeft(i) + w, y);
         }
         for (const Block& block : blocks) {
             const QRectF r = block.rect.translated(0, -scroll);
@@ -351,17 +383,15 @@ protected:
                 p.setRenderHint(QPainter::Antialiasing, false);
             }
         }
+        if (g.m_create && g.m_create->active) {
+            const QRectF marked = g.createRect();
+            if (marked.intersects(exposed))
+                tp.paintDropHint(p, marked, g.m_create->from(), g.m_create->to());
+        }
         if (g.m_hover) {
             const QRectF hint = g.hintRect();
             if (hint.intersects(exposed))
                 tp.paintDropHint(p, hint, g.m_hover->minute, g.m_hover->minute + g.m_hover->length);
-        }
-        for (int i = 0; i < g.m_plan.days.size(); ++i) {
-            if (!g.isToday(i))
-                continue;
-            const double y = minuteOfDay(g.m_now) / 60.0 * h - 1 - scroll;
-            if (y > exposed.top() - 8 && y < exposed.bottom() + 8)
-                tp.paintNowLine(p, g.columnLeft(i) + 1, g.columnLeft(i) + w, y);
         }
         // The moved block, or one waiting for the service, drawn last over everything.
         const Todo* moving = nullptr;
@@ -408,12 +438,24 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton)
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (!m_grid->pressEmpty(event->position().toPoint(), event->globalPosition().toPoint()))
             m_grid->pressBlock(event->position().toPoint(), event->globalPosition().toPoint());
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && !m_grid->blockAt(event->position()))
+            m_grid->createAt(event->position().toPoint());
     }
 
     void mouseMoveEvent(QMouseEvent* event) override
     {
+        if (m_grid->m_create) {
+            m_grid->moveCreate(event->globalPosition().toPoint());
+            return;
+        }
         if (m_grid->m_press) {
             m_grid->movePointer(event->globalPosition().toPoint());
             return;
@@ -423,8 +465,12 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton)
-            m_grid->releasePointer();
+        if (event->button() == Qt::LeftButton) {
+            if (m_grid->m_create)
+                m_grid->releaseCreate();
+            else
+                m_grid->releasePointer();
+        }
         viewport()->setCursor(cursorAt(event->position()));
     }
 
@@ -451,6 +497,15 @@ protected:
             return m_grid->touch(static_cast<QTouchEvent*>(event));
         default:
             break;
+        }
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString tip = m_grid->isDragging() ? QString() : m_grid->tooltipAt(help->pos(), false);
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, viewport());
+            return true;
         }
         if (event->type() == QEvent::NativeGesture) {
             auto* gesture = static_cast<QNativeGestureEvent*>(event);
@@ -543,6 +598,12 @@ public:
             if (grid->m_onOpen)
                 grid->m_onOpen(todo);
         });
+        // A card carried onto a day's time gets that date and time, as a chip does.
+        m_list->setCarry(UndatedCards::Carry{
+            [grid](const Todo& todo, const QPoint& globalPos) { return grid->pressUndated(todo, globalPos); },
+            [grid](const QPoint& globalPos) { grid->movePointer(globalPos); },
+            [grid] { grid->releasePointer(); },
+        });
         m_scroll->viewport()->setAutoFillBackground(false);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(1, kHeadHeight, 0, 0);
@@ -586,7 +647,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// The carried card, above every area while a chip is dragged.
+// The carried card of a chip and the readout of a drag, above every area while they show.
 
 class WeekGrid::Carrier : public QWidget {
 public:
@@ -603,13 +664,35 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override
     {
         const auto& press = m_grid->m_press;
-        if (!press || !press->active || !press->item.chip)
+        if (m_grid->m_create && m_grid->m_create->active) {
+            QPainter p(this);
+            paintReadout(p, m_grid->readoutText());
+            return;
+        }
+        if (!press || !press->active)
             return;
         const PlacedTask* item = m_grid->itemAt(press->item);
         if (!item || !item->todo)
             return;
         QPainter p(this);
-        TimelinePainter::shared().paintCarried(p, m_grid->m_pointer, *item->todo);
+        if (press->item.chip)
+            TimelinePainter::shared().paintCarried(p, m_grid->m_pointer, *item->todo);
+        paintReadout(p, m_grid->readoutText());
+    }
+
+private:
+    void paintReadout(QPainter& p, const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        const QRectF box = m_grid->readoutRect(text);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(20, 24, 28, 230));
+        p.drawRoundedRect(box, kReadoutHeight / 2, kReadoutHeight / 2);
+        p.setPen(Qt::white);
+        TimelinePainter::shared().paintText(p, box.topLeft() + QPointF(8, 4), text, TimelineFace::dropHint,
+                                            box.width() - 12);
     }
 
 private:
@@ -645,7 +728,8 @@ WeekGrid::WeekGrid(QWidget* parent)
             m_body->viewport()->update(dragRect().adjusted(-4, -4, 4, 4).toAlignedRect());
     });
 
-    m_autoScroll->setInterval(kAutoScrollTickMs);
+    m_autoScroll->setInterval(edgeScrollTickMs);
+    m_autoScroll->setTimerType(Qt::PreciseTimer);
     connect(m_autoScroll, &QTimer::timeout, this, &WeekGrid::autoScroll);
 
     auto* grid = new QVBoxLayout;
@@ -674,7 +758,12 @@ void WeekGrid::setPlan(WeekPlan plan, QDateTime now)
     if (m_press) {
         // A reload during a press: find the pressed task again on its day, or let go of it.
         std::optional<int> index;
-        if (sameDays && m_press->id != 0 && m_press->item.day < m_plan.days.size()) {
+        if (m_press->item.day == undatedDay) {
+            // A carried undated card keeps its task while it is still undated.
+            for (const Todo& todo : std::as_const(m_plan.undated))
+                if (todo.id == m_press->id)
+                    index = 0;
+        } else if (sameDays && m_press->id != 0 && m_press->item.day < m_plan.days.size()) {
             const DayPlan& day = m_plan.days[m_press->item.day];
             const QList<PlacedTask>& list = m_press->item.chip ? day.allDay : day.timed;
             for (int i = 0; i < list.size(); ++i)
@@ -689,6 +778,9 @@ void WeekGrid::setPlan(WeekPlan plan, QDateTime now)
     if (m_focus && !itemAt(*m_focus))
         m_focus.reset();
     m_allDay->setFixedHeight(allDayHeight(m_plan));
+    m_skippedHours.clear();
+    for (const DayPlan& day : std::as_const(m_plan.days))
+        m_skippedHours.append(skippedHour(day.date.date()).value_or(-1));
     m_chipScroll.resize(m_plan.days.size(), 0);
     for (int i = 0; i < m_chipScroll.size(); ++i)
         m_chipScroll[i] = std::clamp(m_chipScroll[i], 0, chipScrollMax(i));
@@ -790,6 +882,8 @@ int WeekGrid::dayAtX(double x) const
 
 const PlacedTask* WeekGrid::itemAt(const ItemRef& ref) const
 {
+    if (ref.chip && ref.day == undatedDay)
+        return m_undatedItem ? &*m_undatedItem : nullptr;
     if (ref.day < 0 || ref.day >= m_plan.days.size())
         return nullptr;
     const QList<PlacedTask>& list = ref.chip ? m_plan.days[ref.day].allDay : m_plan.days[ref.day].timed;
@@ -861,9 +955,10 @@ int WeekGrid::chipScrollMax(int day) const
     if (day < 0 || day >= m_plan.days.size() || m_plan.days[day].allDay.isEmpty())
         return 0;
     const qsizetype last = m_plan.days[day].allDay.size() - 1;
-    // The chips and the 3 px margin under them, above the cell's bottom line.
+    // The chips and the 3 px margin under them, in which the cell's bottom line lies: a cell
+    // whose chips fit the row has nothing to scroll.
     const double content = allDayChipRect(0, columnWidth(), static_cast<int>(last)).bottom() + 3;
-    return std::max(0, static_cast<int>(std::ceil(content)) - (m_allDay->height() - 1));
+    return std::max(0, static_cast<int>(std::ceil(content)) - m_allDay->height());
 }
 
 void WeekGrid::setChipScroll(int day, int position)
@@ -923,7 +1018,9 @@ void WeekGrid::updateLayout()
 void WeekGrid::place()
 {
     const int height = m_body->viewport()->height();
-    if (m_placed || height <= 0 || m_plan.days.isEmpty() || !isVisible())
+    // Until the body is first drawn its height may not be final (a window still growing to its
+    // size): the opening zoom and scroll follow it until then.
+    if ((m_placed && m_painted) || height <= 0 || m_plan.days.isEmpty() || !isVisible())
         return;
     m_placed = true;
     const MinuteRange window = openingWindow(m_plan);
@@ -1016,7 +1113,10 @@ void WeekGrid::pressBlock(const QPoint& pos, const QPoint& globalPos)
     press.id = item && item->todo ? item->todo->id : 0;
     press.pos = pos;
     press.globalPos = globalPos;
-    press.movable = item && item->todo && item->todo->canEdit() && !m_pending && !changesOff();
+    // A window longer than a day shows cut on each of its days; a drag would save a length
+    // nobody sees whole, so such a task changes in the editor only.
+    press.movable = item && item->todo && item->todo->canEdit() && !m_pending && !changesOff() &&
+                    item->window.minutes <= 1440;
     press.scroll = scrollPosition();
     const QRectF r = block.rect.translated(0, -scrollPosition());
     const double strip = std::min<double>(resizeStrip, r.height() / 3);
@@ -1058,6 +1158,11 @@ void WeekGrid::beginDrag()
     if (!item || !item->todo)
         return;
     m_press->active = true;
+    m_lastGlobal = m_press->globalPos;
+    m_pointer = mapFromGlobal(m_press->globalPos);
+    m_zoneTicks = 0;
+    m_scrollCarry = 0;
+    m_enteredBody = !m_press->item.chip;
     if (m_press->item.chip) {
         m_dragLength = dropLength(*item->todo);
         m_pointer = mapFromGlobal(m_press->globalPos);
@@ -1070,11 +1175,17 @@ void WeekGrid::beginDrag()
         return;
     }
     const DayPlan& day = m_plan.days[m_press->item.day];
-    m_dragStart = DragSpan{m_press->item.day, static_cast<double>(topMinute(day, *item)),
-                           static_cast<double>(bottomMinute(*item))};
-    // A deadline at midnight ends the day; its block still runs down to 24:00.
-    if (m_dragStart.to <= m_dragStart.from && item->window.deadline > day.date)
-        m_dragStart.to = 1440;
+    // The whole window in minutes of this day, also where it runs across midnight, so that a
+    // move keeps the task's length.
+    const auto wallMinute = [&day](const QDateTime& t) {
+        const QDateTime local = t.toLocalTime();
+        return day.date.date().daysTo(local.date()) * 1440 + local.time().hour() * 60 + local.time().minute();
+    };
+    m_dragStart = DragSpan{m_press->item.day, static_cast<double>(wallMinute(item->window.start)),
+                           static_cast<double>(wallMinute(item->window.deadline))};
+    if (m_dragStart.to - m_dragStart.from > 1440 || m_dragStart.to <= m_dragStart.from)
+        m_dragStart = DragSpan{m_press->item.day, static_cast<double>(topMinute(day, *item)),
+                               static_cast<double>(bottomMinute(day, *item))};
     m_drag = m_dragStart;
     m_dragFade->stop();
     if (motion::enabled()) {
@@ -1085,6 +1196,9 @@ void WeekGrid::beginDrag()
     }
     if (m_press->kind == DragKind::move)
         m_body->viewport()->setCursor(Qt::ClosedHandCursor);
+    m_carrier->setGeometry(rect());
+    m_carrier->raise();
+    m_carrier->show();
     refreshDrag(blockRect(m_press->item.day, m_press->item.index));
 }
 
@@ -1102,6 +1216,12 @@ void WeekGrid::movePointer(const QPoint& globalPos)
             if (changesOff() && item && item->todo && item->todo->canEdit()) {
                 m_press->refused = true;
                 m_lastGlobal = globalPos;
+            } else if (item && item->todo && !item->todo->canEdit() && !m_press->refused) {
+                // A view-only task shows why it stays put instead of opening when let go.
+                m_press->refused = true;
+                m_lastGlobal = globalPos;
+                QWidget* area = m_press->item.chip ? static_cast<QWidget*>(m_allDay) : m_body->viewport();
+                area->setCursor(Qt::ForbiddenCursor);
             }
             return;
         }
@@ -1110,9 +1230,20 @@ void WeekGrid::movePointer(const QPoint& globalPos)
             return;
     }
     m_lastGlobal = globalPos;
-    if (autoScrollStep() != 0) {
-        if (!m_autoScroll->isActive())
+    // A chip scrolls the body only once it has been over the body's middle: on its way in from
+    // the all-day row it crosses the top zone without scrolling anything.
+    if (!m_enteredBody) {
+        const QWidget* viewport = m_body->viewport();
+        const QPoint at = viewport->mapFromGlobal(globalPos);
+        m_enteredBody = viewport->rect().contains(at) && at.y() >= edgeScrollZone &&
+                        at.y() < viewport->height() - edgeScrollZone;
+    }
+    if (edgeDepth() != 0) {
+        if (!m_autoScroll->isActive()) {
+            m_zoneTicks = 0;
+            m_scrollCarry = 0;
             m_autoScroll->start();
+        }
     } else {
         m_autoScroll->stop();
     }
@@ -1121,55 +1252,117 @@ void WeekGrid::movePointer(const QPoint& globalPos)
 
 void WeekGrid::followPointer(const QPoint& globalPos)
 {
+    const QRectF readoutBefore = readoutRect(readoutText()).adjusted(-2, -2, 2, 2);
     if (m_press->item.chip) {
         const QRectF before = TimelinePainter::carriedRect(m_pointer).adjusted(-8, -8, 8, 10);
         m_pointer = mapFromGlobal(globalPos);
         const QRectF after = TimelinePainter::carriedRect(m_pointer).adjusted(-8, -8, 8, 10);
-        m_carrier->update(before.united(after).toAlignedRect());
         updateHover(globalPos);
+        const QRectF readoutAfter = readoutRect(readoutText()).adjusted(-2, -2, 2, 2);
+        m_carrier->update(before.united(after).united(readoutBefore).united(readoutAfter).toAlignedRect());
         return;
     }
+    m_pointer = mapFromGlobal(globalPos);
     // The block follows the content under the pointer, also when the body has scrolled since.
     const QPoint offset = globalPos - m_press->globalPos + QPoint(0, scrollPosition() - m_press->scroll);
     const QRectF before = dragRect();
     m_drag = dragSpan(m_press->kind, m_dragStart, offset.x(), offset.y(), m_hourHeight, columnWidth(),
                       static_cast<int>(m_plan.days.size()));
     refreshDrag(before);
+    const QRectF readoutAfter = readoutRect(readoutText()).adjusted(-2, -2, 2, 2);
+    m_carrier->update(readoutBefore.united(readoutAfter).toAlignedRect());
 }
 
-int WeekGrid::autoScrollStep() const
+QString WeekGrid::readoutText() const
 {
+    if (m_create && m_create->active)
+        return dragReadout(m_create->from(), m_create->to(), true);
     if (!m_press || !m_press->active)
+        return {};
+    if (m_press->item.chip)
+        return m_hover ? dragReadout(m_hover->minute, m_hover->minute + m_hover->length, false) : QString();
+    if (m_press->kind == DragKind::move) {
+        if (const auto target = unscheduledAt(m_lastGlobal)) {
+            if (target->day < 0)
+                return QStringLiteral("Undated");
+            return formatDate(m_plan.days[target->day].date, u"EEE") + QStringLiteral(", no time");
+        }
+    }
+    if (!overColumns(m_lastGlobal))
+        return {};
+    return dragReadout(m_drag.from, m_drag.to, m_press->kind != DragKind::move);
+}
+
+QRectF WeekGrid::readoutRect(const QString& text) const
+{
+    if (text.isEmpty())
+        return {};
+    const double width = TimelinePainter::shared().textWidth(text, TimelineFace::dropHint) + 18;
+    double left = m_pointer.x() + kReadoutGap;
+    if (left + width > this->width())
+        left = m_pointer.x() - kReadoutGap - width;
+    const double top = std::max(0.0, m_pointer.y() - kReadoutGap - kReadoutHeight);
+    return {left, top, width, kReadoutHeight};
+}
+
+std::optional<WeekGrid::Unscheduled> WeekGrid::unscheduledAt(const QPoint& globalPos) const
+{
+    if (!m_edit)
+        return std::nullopt;
+    if (m_undated->isVisible() && m_undated->rect().contains(m_undated->mapFromGlobal(globalPos)))
+        return Unscheduled{-1};
+    const QPoint at = m_allDay->mapFromGlobal(globalPos);
+    if (m_allDay->height() > 0 && m_allDay->rect().contains(at)) {
+        const int day = dayAtX(at.x());
+        if (day >= 0 && day < m_plan.days.size())
+            return Unscheduled{day};
+    }
+    return std::nullopt;
+}
+
+bool WeekGrid::overColumns(const QPoint& globalPos) const
+{
+    const QWidget* viewport = m_body->viewport();
+    const QPoint at = viewport->mapFromGlobal(globalPos);
+    if (at.y() < 0 || at.y() >= viewport->height() || m_plan.days.isEmpty())
+        return false;
+    return at.x() >= columnLeft(0) && at.x() < columnLeft(int(m_plan.days.size()) - 1) + columnWidth();
+}
+
+int WeekGrid::edgeDepth() const
+{
+    if (!m_press || !m_press->active || !m_enteredBody)
         return 0;
     const QWidget* viewport = m_body->viewport();
     const QPoint at = viewport->mapFromGlobal(m_lastGlobal);
     const int h = viewport->height();
-    // A chip still over the all-day row is not yet over the body: only a pointer inside it scrolls.
-    if (m_press->item.chip && !viewport->rect().contains(at))
+    if (!viewport->rect().contains(at) || h < 3 * edgeScrollZone)
         return 0;
-    if (at.x() < 0 || at.x() >= viewport->width() || h < 3 * kAutoScrollZone)
+    if (at.x() < columnLeft(0) || m_plan.days.isEmpty() ||
+        at.x() >= columnLeft(int(m_plan.days.size()) - 1) + columnWidth())
         return 0;
-    const auto speed = [](int depth) {
-        return static_cast<int>(
-            std::ceil(std::min(depth, kAutoScrollZone) * static_cast<double>(kAutoScrollMax) / kAutoScrollZone));
-    };
-    if (at.y() < kAutoScrollZone)
-        return scrollPosition() > 0 ? -speed(kAutoScrollZone - at.y()) : 0;
-    if (at.y() >= h - kAutoScrollZone) {
+    if (at.y() < edgeScrollZone)
+        return scrollPosition() > 0 ? -(edgeScrollZone - at.y()) : 0;
+    if (at.y() >= h - edgeScrollZone) {
         const bool more = scrollPosition() < m_body->verticalScrollBar()->maximum();
-        return more ? speed(at.y() - (h - kAutoScrollZone) + 1) : 0;
+        return more ? at.y() - (h - edgeScrollZone) + 1 : 0;
     }
     return 0;
 }
 
 void WeekGrid::autoScroll()
 {
-    const int step = autoScrollStep();
-    if (step == 0) {
+    const int depth = edgeDepth();
+    if (depth == 0) {
         m_autoScroll->stop();
         return;
     }
-    setScrollPosition(scrollPosition() + step);
+    m_scrollCarry += edgeScrollStep(m_zoneTicks++, std::abs(depth));
+    const int px = static_cast<int>(std::floor(m_scrollCarry));
+    if (px == 0)
+        return;
+    m_scrollCarry -= px;
+    setScrollPosition(scrollPosition() + (depth < 0 ? -px : px));
     followPointer(m_lastGlobal);
 }
 
@@ -1205,10 +1398,14 @@ void WeekGrid::releasePointer()
         const ItemRef ref = m_press->item;
         const bool refused = m_press->refused;
         m_press.reset();
-        if (refused)
+        if (refused && changesOff()) {
             QToolTip::showText(m_lastGlobal, m_changesOff, this);
-        else
+        } else if (refused) {
+            m_allDay->unsetCursor();
+            Toast::show(this, viewOnlyText);
+        } else {
             open(ref);
+        }
         return;
     }
     if (m_press->item.chip)
@@ -1251,10 +1448,38 @@ void WeekGrid::finishBlockDrag()
         }
     }
     std::optional<Todo> todo = item && item->todo ? std::optional<Todo>(*item->todo) : std::nullopt;
+    // Let go above or below the body or beside the columns, the block goes back unchanged;
+    // over the all-day row it keeps its day and loses its time, over the undated column its date.
+    const bool inside = overColumns(m_lastGlobal);
+    const std::optional<Unscheduled> unscheduled =
+        m_press->kind == DragKind::move ? unscheduledAt(m_lastGlobal) : std::nullopt;
     m_press.reset();
+    m_carrier->hide();
     m_body->viewport()->unsetCursor();
-    if (!todo || span == start) {
+    if (todo && unscheduled) {
         m_body->viewport()->update();
+        TodoChanges change;
+        QString notice;
+        change.clearDueTime = true;
+        if (unscheduled->day >= 0) {
+            change.dueDate = m_plan.days[unscheduled->day].date.date();
+            notice = movedNotice(m_plan.days[unscheduled->day].date, false);
+        } else {
+            change.clearDueDate = true;
+            notice = QStringLiteral("Moved to Undated");
+        }
+        _edit(*todo, std::move(change), std::move(notice), false);
+        return;
+    }
+    if (!todo || span == start || !inside) {
+        m_body->viewport()->update();
+        return;
+    }
+    const int endMinute = static_cast<int>(std::lround(span.to));
+    const QDate endDate = m_plan.days[span.day].date.date().addDays(endMinute / 1440);
+    if (clocksSkip(endDate, endMinute % 1440)) {
+        m_body->viewport()->update();
+        Toast::show(this, skippedTimeNotice(endDate));
         return;
     }
     const DragResult result = dragResult(m_plan.days[span.day].date, span);
@@ -1270,6 +1495,12 @@ void WeekGrid::finishChipDrag()
     if (!todo || !hover)
         return;
     const Drop drop = dropAt(m_plan.days[hover->day].date, hover->minute, hover->length);
+    const int endMinute = drop.start + drop.length;
+    const QDate endDate = m_plan.days[hover->day].date.date().addDays(endMinute / 1440);
+    if (clocksSkip(endDate, endMinute % 1440)) {
+        Toast::show(this, skippedTimeNotice(endDate));
+        return;
+    }
     const DragSpan span{hover->day, static_cast<double>(drop.start), static_cast<double>(drop.start + drop.length)};
     commit(*todo, drop.deadline, drop.length, Pending{todo->id, span, 1, columnWidth() - 2});
 }
@@ -1288,6 +1519,8 @@ QCoro::Task<> WeekGrid::_reschedule(Todo todo, QDateTime deadline, int minutes)
 {
     QPointer<WeekGrid> self(this);
     std::exception_ptr failure;
+    const Todo before = todo;
+    const QDateTime start = deadline.addSecs(-60 * std::int64_t(minutes));
     try {
         co_await m_reschedule(std::move(todo), std::move(deadline), minutes);
     } catch (...) {
@@ -1298,16 +1531,160 @@ QCoro::Task<> WeekGrid::_reschedule(Todo todo, QDateTime deadline, int minutes)
     m_pending.reset();
     m_body->viewport()->update();
     m_allDay->update();
-    if (failure)
+    if (failure) {
         Toast::show(this, failureMessage(failure));
+    } else if (m_edit) {
+        m_undo = before;
+        Toast::show(this, movedNotice(start), QStringLiteral("Undo"), [self] {
+            if (self)
+                self->undo();
+        });
+    }
     Q_EMIT rescheduleFinished(!failure);
+}
+
+bool WeekGrid::canUndo() const
+{
+    return m_undo.has_value() && bool(m_edit);
+}
+
+void WeekGrid::undo()
+{
+    if (!m_undo || !m_edit)
+        return;
+    Todo before = *std::move(m_undo);
+    m_undo.reset();
+    Toast::dismissCurrent(this);
+    TodoChanges change = restoreChanges(before);
+    _edit(std::move(before), std::move(change), QString(), true);
+}
+
+QCoro::Task<> WeekGrid::_edit(Todo todo, TodoChanges change, QString notice, bool undoing)
+{
+    QPointer<WeekGrid> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_edit(todo.id, std::move(change));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        Toast::show(this, failureMessage(failure));
+    } else if (!undoing) {
+        m_undo = std::move(todo);
+        Toast::show(this, notice, QStringLiteral("Undo"), [self] {
+            if (self)
+                self->undo();
+        });
+    }
+    Q_EMIT rescheduleFinished(!failure);
+}
+
+bool WeekGrid::pressUndated(const Todo& todo, const QPoint& globalPos)
+{
+    cancelDrag();
+    if (!todo.canEdit() || changesOff() || m_pending || !m_reschedule)
+        return false;
+    m_undatedItem = PlacedTask{todo, {}, {}, 0, 1};
+    Press press;
+    press.item = ItemRef{true, undatedDay, 0};
+    press.id = todo.id;
+    press.pos = mapFromGlobal(globalPos);
+    press.globalPos = globalPos;
+    press.movable = true;
+    m_press = press;
+    beginDrag();
+    return m_press && m_press->active;
+}
+
+bool WeekGrid::pressEmpty(const QPoint& pos, const QPoint& globalPos)
+{
+    if (!m_onCreate || changesOff() || blockAt(pos) || m_pending)
+        return false;
+    const int day = dayAtX(pos.x());
+    if (day < 0)
+        return false;
+    cancelDrag();
+    const int minute = std::clamp(minuteAt(pos.y(), scrollPosition(), 0, m_hourHeight), 0, 1440);
+    m_create = Create{day, minute, minute, globalPos, false};
+    return true;
+}
+
+void WeekGrid::moveCreate(const QPoint& globalPos)
+{
+    if (!m_create)
+        return;
+    if (!m_create->active) {
+        if ((globalPos - m_create->globalPos).manhattanLength() < kDragThreshold)
+            return;
+        m_create->active = true;
+        m_carrier->setGeometry(rect());
+        m_carrier->raise();
+        m_carrier->show();
+    }
+    const QRectF before = createRect();
+    const QRectF readoutBefore = readoutRect(readoutText()).adjusted(-2, -2, 2, 2);
+    m_pointer = mapFromGlobal(globalPos);
+    const QPoint at = m_body->viewport()->mapFromGlobal(globalPos);
+    m_create->current = std::clamp(minuteAt(at.y(), scrollPosition(), 0, m_hourHeight), 0, 1440);
+    m_body->viewport()->update(before.united(createRect()).adjusted(-3, -3, 3, 3).toAlignedRect());
+    m_carrier->update(readoutBefore.united(readoutRect(readoutText()).adjusted(-2, -2, 2, 2)).toAlignedRect());
+}
+
+void WeekGrid::releaseCreate()
+{
+    const std::optional<Create> create = m_create;
+    m_create.reset();
+    m_carrier->hide();
+    m_body->viewport()->update();
+    if (!create || !create->active || create->to() - create->from() < minDragMinutes || !m_onCreate)
+        return;
+    m_onCreate(atMinute(m_plan.days[create->day].date, create->to()), create->to() - create->from());
+}
+
+void WeekGrid::createAt(const QPoint& pos)
+{
+    const int day = dayAtX(pos.x());
+    if (!m_onCreate || changesOff() || day < 0)
+        return;
+    m_create.reset();
+    const int start = std::clamp(minuteAt(pos.y(), scrollPosition(), 0, m_hourHeight), 0, 1440 - undatedEstimate);
+    m_onCreate(atMinute(m_plan.days[day].date, start + undatedEstimate), undatedEstimate);
+}
+
+QRectF WeekGrid::createRect() const
+{
+    if (!m_create || !m_create->active)
+        return {};
+    return {columnLeft(m_create->day) + 1, m_create->from() / 60.0 * m_hourHeight - scrollPosition(), columnWidth() - 2,
+            (m_create->to() - m_create->from()) / 60.0 * m_hourHeight};
 }
 
 void WeekGrid::open(const ItemRef& ref)
 {
     const PlacedTask* item = itemAt(ref);
+    if (item && item->event) {
+        if (m_popover)
+            m_popover->close();
+        m_popover = EventPopover::open(this, *item->event, menuAnchor(ref));
+        return;
+    }
     if (item && item->todo && m_onOpen)
         m_onOpen(*item->todo);
+}
+
+QString WeekGrid::tooltipAt(const QPoint& viewportPos, bool chip) const
+{
+    const std::optional<int> hit = chip ? chipAt(viewportPos) : blockAt(viewportPos);
+    if (!hit)
+        return {};
+    const PlacedTask* item = chip ? itemAt(ItemRef{true, dayAtX(viewportPos.x()), *hit}) : [&] {
+        const Block& block = blocks()[*hit];
+        return itemAt(ItemRef{false, block.day, block.index});
+    }();
+    return item && item->event ? eventTooltip(*item->event) : QString();
 }
 
 Menu* WeekGrid::showMenu(const ItemRef& ref, const QPoint& globalPos)
@@ -1418,8 +1795,12 @@ QList<WeekGrid::ItemRef> WeekGrid::focusOrder() const
         for (int j = 0; j < m_plan.days[i].timed.size(); ++j)
             order.append({false, i, j});
     }
-    std::stable_sort(order.begin(), order.end(), [this](const ItemRef& a, const ItemRef& b) {
-        return itemAt(a)->window.start < itemAt(b)->window.start;
+    // By where each shows: an item running across midnight is walked on each of its days.
+    const auto shownStart = [this](const ItemRef& ref) {
+        return std::max(itemAt(ref)->window.start, m_plan.days[ref.day].date);
+    };
+    std::stable_sort(order.begin(), order.end(), [&shownStart](const ItemRef& a, const ItemRef& b) {
+        return shownStart(a) < shownStart(b);
     });
     return order;
 }
@@ -1462,8 +1843,20 @@ void WeekGrid::ensureVisible(const ItemRef& ref)
 
 bool WeekGrid::handleKey(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Undo)) {
+        if (!canUndo() || m_press)
+            return false;
+        undo();
+        return true;
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
+        if (m_create) {
+            m_create.reset();
+            m_carrier->hide();
+            m_body->viewport()->update();
+            return true;
+        }
         if (m_press) {
             cancelDrag();
             return true;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "models/schedule/week_plan.h"
+#include "services/todo_service.h"
+#include "widgets/event_popover.h"
 #include "widgets/timeline_math.h"
 #include "widgets/timeline_menu.h"
 
@@ -42,6 +44,8 @@ class WeekGrid : public QWidget {
 public:
     using OpenTask = std::function<void(const Todo&)>;
     using Reschedule = std::function<QCoro::Task<>(Todo todo, QDateTime deadline, int minutes)>;
+    // Changes fields of a task: taking a change back, or a drop that takes away its time or date.
+    using Edit = std::function<QCoro::Task<>(std::int64_t id, TodoChanges changes)>;
 
     explicit WeekGrid(QWidget* parent = nullptr);
     ~WeekGrid() override;
@@ -49,7 +53,17 @@ public:
     // What to show and the current time; call again whenever either changes.
     void setPlan(WeekPlan plan, QDateTime now);
     void setOnOpen(OpenTask onOpen) { m_onOpen = std::move(onOpen); }
+    // A drag over empty time of a day (or a double click there) asks for a new task due at
+    // deadline with an estimate of minutes.
+    using CreateTask = std::function<void(const QDateTime& deadline, int minutes)>;
+    void setOnCreate(CreateTask onCreate) { m_onCreate = std::move(onCreate); }
     void setReschedule(Reschedule reschedule) { m_reschedule = std::move(reschedule); }
+    // With an edit action, every change from the grid offers Undo in its notice and by Ctrl+Z,
+    // and a block can be dropped onto the all-day row (no time) or the undated column (no date).
+    void setEdit(Edit edit) { m_edit = std::move(edit); }
+    // Whether the last change from the grid can be taken back, and taking it back.
+    [[nodiscard]] bool canUndo() const;
+    void undo();
     void setShowUndated(bool show);
     // The ways the context menu of a block or chip offers besides opening (which is onOpen).
     void setMenuActions(TaskMenuActions actions);
@@ -89,6 +103,12 @@ public:
     [[nodiscard]] std::optional<std::int64_t> draggedTask() const;
     // The opacity the dragged block is drawn at; it eases from 1 to 0.85 as the drag begins.
     [[nodiscard]] double dragOpacity() const { return m_dragOpacity; }
+    // What the readout beside the pointer says during a drag; empty when none is shown.
+    [[nodiscard]] QString readout() const { return readoutText(); }
+    // The details of the event last opened by a click or Enter, while they show.
+    [[nodiscard]] EventPopover* eventPopover() const { return m_popover; }
+    // The tooltip over a point of the body (or, with chip, of the all-day row): an event's details.
+    [[nodiscard]] QString tooltipAt(const QPoint& viewportPos, bool chip) const;
 
 Q_SIGNALS:
     // A drag or a drop was handed to the reschedule action and it has finished.
@@ -174,8 +194,23 @@ private:
     void finishChipDrag();
     void updateHover(const QPoint& globalPos);
     void followPointer(const QPoint& globalPos);
-    [[nodiscard]] int autoScrollStep() const;
+    // How deep the pointer is in the body's top (negative) or bottom edge zone, 0 outside them
+    // or where the body cannot scroll further.
+    [[nodiscard]] int edgeDepth() const;
     void autoScroll();
+    // Whether a point on the screen lies over the day columns of the body.
+    [[nodiscard]] bool overColumns(const QPoint& globalPos) const;
+    // The readout of the dragged span beside the pointer, and where it is drawn (grid coordinates).
+    [[nodiscard]] QString readoutText() const;
+    [[nodiscard]] QRectF readoutRect(const QString& text) const;
+    // Sends change for todo through the edit action; on success notice offers to take it back.
+    QCoro::Task<> _edit(Todo todo, TodoChanges change, QString notice, bool undoing);
+    // Where a dragged block would go that is not a time: the all-day row of a day (its time
+    // goes) or the undated column (its date goes).
+    struct Unscheduled {
+        int day = -1; // the day of the all-day row; -1 for the undated column
+    };
+    [[nodiscard]] std::optional<Unscheduled> unscheduledAt(const QPoint& globalPos) const;
     void open(const ItemRef& ref);
     Menu* showMenu(const ItemRef& ref, const QPoint& globalPos);
     // Where the keyboard's context menu of ref opens, on the screen.
@@ -193,15 +228,43 @@ private:
     WeekPlan m_plan;
     QDateTime m_now;
     OpenTask m_onOpen;
+    CreateTask m_onCreate;
+    // A drag over empty time that marks out a new task: its day, the minute where it began and
+    // the one the pointer is at, both snapped.
+    struct Create {
+        int day = 0;
+        int anchor = 0;
+        int current = 0;
+        QPoint globalPos; // where the press began, on the screen
+        bool active = false;
+        [[nodiscard]] int from() const { return std::min(anchor, current); }
+        [[nodiscard]] int to() const { return std::max(anchor, current); }
+    };
+    std::optional<Create> m_create;
+    // The day of an ItemRef for the undated card being carried, which is m_undatedItem.
+    static constexpr int undatedDay = -1;
+    std::optional<PlacedTask> m_undatedItem;
+    // Starts carrying an undated card from the undated column; false when it may not move.
+    bool pressUndated(const Todo& todo, const QPoint& globalPos);
+    [[nodiscard]] QRectF createRect() const; // viewport coordinates
+    bool pressEmpty(const QPoint& pos, const QPoint& globalPos);
+    void moveCreate(const QPoint& globalPos);
+    void releaseCreate();
+    void createAt(const QPoint& pos);
     TaskMenuActions m_menuActions;
     QString m_changesOff;
     Reschedule m_reschedule;
+    Edit m_edit;
+    QPointer<EventPopover> m_popover;
+    std::optional<Todo> m_undo; // the task as it was before the last change from the grid
     std::optional<QSet<std::int64_t>> m_matches;
     bool m_showUndated = false;
     double m_hourHeight = 56;
     bool m_placed = false;
+    bool m_painted = false; // the body has been drawn since it was first placed
 
     QList<int> m_chipScroll; // per shown day
+    QList<int> m_skippedHours; // per shown day: the hour its clocks skip, or -1
     mutable QList<Block> m_blocks;
     mutable bool m_blocksDirty = true;
 
@@ -217,6 +280,9 @@ private:
     QVariantAnimation* m_dragFade;
     QTimer* m_autoScroll;
     QPoint m_lastGlobal; // the pointer's latest position during a drag, on the screen
+    int m_zoneTicks = 0;     // ticks since the pointer came to an edge zone
+    double m_scrollCarry = 0; // the part of a pixel the edge scrolling still owes
+    bool m_enteredBody = false; // the drag has been over the body away from its edges
     double m_dragOpacity = 1.0;
     // The two fingers of a pinch: their distance and the hour height when it began.
     struct Pinch {

@@ -13,9 +13,12 @@
 #include "ui/button.h"
 #include "ui/card.h"
 #include "ui/icon_button.h"
+#include "ui/spinner.h"
 #include "widgets/timeline_math.h"
 #include "widgets/timeline_undated.h"
 #include "widgets/plan_proposal.h"
+#include "widgets/event_range_loader.h"
+#include "widgets/grid_drag.h"
 #include "widgets/week_grid.h"
 
 #include <QFontMetricsF>
@@ -254,6 +257,11 @@ WeekView::WeekView(AppContext app, QWidget* parent)
 {
     m_title->setElide(Qt::ElideRight);
     m_title->setObjectName(QStringLiteral("weekTitle"));
+    m_events = new EventRangeLoader(this);
+    m_eventsSpinner = new Spinner(16, 2);
+    m_eventsSpinner->setToolTip(QStringLiteral("Loading events"));
+    m_eventsSpinner->hide();
+    connect(m_events, &EventRangeLoader::loadingChanged, m_eventsSpinner, &QWidget::setVisible);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
@@ -262,6 +270,7 @@ WeekView::WeekView(AppContext app, QWidget* parent)
     bar->addWidget(m_next);
     bar->addSpacing(4);
     bar->addWidget(m_title, 1);
+    bar->addWidget(m_eventsSpinner);
     bar->addWidget(m_count);
     bar->addWidget(m_thisWeek);
     bar->addWidget(m_planning->planButton());
@@ -295,11 +304,17 @@ WeekView::WeekView(AppContext app, QWidget* parent)
         actions.toggle = [this](const Todo& todo) { m_app.toggleTask(this, todo); };
     if (m_app.deleteTask)
         actions.remove = [this](const Todo& todo) { m_app.deleteTask(this, todo); };
+    if (m_app.newTaskAt) {
+        m_grid->setOnCreate([this](const QDateTime& deadline, int minutes) { m_app.newTaskAt(this, deadline, minutes); });
+    }
     m_grid->setMenuActions(actions);
     m_drawer->setMenuActions(actions);
     if (TodoProvider* todos = m_app.todos) {
         m_grid->setReschedule([todos](Todo todo, QDateTime deadline, int minutes) {
             return todos->reschedule(std::move(todo), std::move(deadline), minutes);
+        });
+        m_grid->setEdit([todos](std::int64_t id, TodoChanges changes) {
+            return editSchedule(todos, id, std::move(changes));
         });
         connect(todos, &TodoProvider::changed, this, &WeekView::refresh);
     }
@@ -357,8 +372,9 @@ void WeekView::setDay(bool day)
 {
     if (m_day == day)
         return;
+    // From the week that holds today the day view opens on today, else on the week's own day.
+    m_anchor = switchSpanAnchor(m_anchor, day, now(), weekStartsOn());
     m_day = day;
-    m_anchor = _startFor(m_anchor);
     refresh();
 }
 
@@ -383,6 +399,23 @@ void WeekView::setHeaderWidget(QWidget* header)
 void WeekView::_step(int delta)
 {
     m_anchor = stepStart(m_anchor, delta, m_day);
+    refresh();
+}
+
+void WeekView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+bool WeekView::loadingEvents() const
+{
+    return m_events->loading();
+}
+
+void WeekView::showStart(const QDateTime& moment)
+{
+    m_anchor = _startFor(moment);
     refresh();
 }
 
@@ -437,6 +470,9 @@ void WeekView::refresh()
         events = m_app.todos->events();
     }
     m_plan = buildWeek(todos, m_anchor, events, m_now, m_day ? 1 : 7, showWeekend);
+    // Weeks beyond the loaded events get theirs (a day either side for other zones).
+    if (isVisible())
+        m_events->cover(m_app.todos, m_anchor.date().addDays(-1), m_anchor.date().addDays(m_day ? 2 : 8));
 
     const bool current = _isThisWeek();
     m_previous->setToolTip(m_day ? QStringLiteral("Previous day") : QStringLiteral("Previous week"));

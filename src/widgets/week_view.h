@@ -19,8 +19,10 @@ class QVBoxLayout;
 namespace orvel {
 
 class Button;
+class EventRangeLoader;
 class IconButton;
 class PlanProposalView;
+class Spinner;
 class TextLabel;
 class WeekGrid;
 
@@ -57,6 +59,9 @@ public:
     void _step(int delta);
     // Back to the week (or day) holding now.
     void showThisWeek();
+    // The first shown day, and showing the week or day that holds a moment.
+    [[nodiscard]] QDateTime shownStart() const { return m_anchor; }
+    void showStart(const QDateTime& moment);
     void setDrawerOpen(bool open);
 
     [[nodiscard]] bool drawerOpen() const { return m_drawerOpen; }
@@ -68,8 +73,13 @@ public:
     // "3 deadlines" while the current week is shown, else empty.
     [[nodiscard]] QString deadlineLabel() const;
     [[nodiscard]] bool offersThisWeek() const;
+    // Whether the events of the shown days are being loaded (a spinner in the week bar says so).
+    [[nodiscard]] bool loadingEvents() const;
     // The now banner's second line, empty when nothing runs.
     [[nodiscard]] QString nowBannerDetail() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     class NowBanner;
@@ -95,6 +105,8 @@ private:
     IconButton* m_next;
     TextLabel* m_title;
     TextLabel* m_count;
+    EventRangeLoader* m_events;
+    Spinner* m_eventsSpinner;
     Button* m_thisWeek;
     IconButton* m_immersive;
     QVBoxLayout* m_headerSlot;

@@ -12,6 +12,8 @@
 #include "ui/spinner.h"
 #include "widgets/plan_proposal.h"
 #include "widgets/timeline_math.h"
+#include "widgets/event_range_loader.h"
+#include "widgets/grid_drag.h"
 #include "widgets/week_grid.h"
 
 #include <QHBoxLayout>
@@ -34,6 +36,11 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
     , m_grid(new WeekGrid)
     , m_planning(new PlanProposalView(m_app, m_grid, this))
 {
+    m_events = new EventRangeLoader(this);
+    m_eventsSpinner = new Spinner(16, 2);
+    m_eventsSpinner->setToolTip(QStringLiteral("Loading events"));
+    m_eventsSpinner->hide();
+    connect(m_events, &EventRangeLoader::loadingChanged, m_eventsSpinner, &QWidget::setVisible);
     m_title->setObjectName(QStringLiteral("plannerTitle"));
     m_title->setElide(Qt::ElideRight);
     m_immersive->setIconName(QStringLiteral("open_in_full"));
@@ -49,6 +56,8 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
     bar->addStretch(1);
     bar->addWidget(m_planning->planButton());
     bar->addSpacing(8);
+    bar->addWidget(m_eventsSpinner);
+    bar->addSpacing(6);
     bar->addWidget(m_count);
     bar->addSpacing(8);
     bar->addWidget(m_immersive);
@@ -84,10 +93,16 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
         actions.toggle = [this](const Todo& todo) { m_app.toggleTask(this, todo); };
     if (m_app.deleteTask)
         actions.remove = [this](const Todo& todo) { m_app.deleteTask(this, todo); };
+    if (m_app.newTaskAt) {
+        m_grid->setOnCreate([this](const QDateTime& deadline, int minutes) { m_app.newTaskAt(this, deadline, minutes); });
+    }
     m_grid->setMenuActions(std::move(actions));
     if (TodoProvider* todos = m_app.todos) {
         m_grid->setReschedule([todos](Todo todo, QDateTime deadline, int minutes) {
             return todos->reschedule(std::move(todo), std::move(deadline), minutes);
+        });
+        m_grid->setEdit([todos](std::int64_t id, TodoChanges changes) {
+            return editSchedule(todos, id, std::move(changes));
         });
         connect(todos, &TodoProvider::changed, this, &WidePlanner::refresh);
     }
@@ -108,7 +123,17 @@ void WidePlanner::setDay(bool day)
 {
     if (m_day == day)
         return;
-    m_day = day;
+    // From the week that holds today the day view opens on today, else on the week's own day.
+    if (m_anchor) {
+        const QDateTime next = switchSpanAnchor(_startFor(*m_anchor), day, now(), weekStartsOn());
+        m_day = day;
+        if (next == _startFor(now()))
+            m_anchor.reset();
+        else
+            m_anchor = next;
+    } else {
+        m_day = day;
+    }
     refresh();
 }
 
@@ -144,6 +169,21 @@ void WidePlanner::_step(int delta)
     refresh();
 }
 
+QDateTime WidePlanner::shownStart() const
+{
+    return _startFor(m_anchor.value_or(now()));
+}
+
+void WidePlanner::showStart(const QDateTime& moment)
+{
+    const QDateTime start = _startFor(moment);
+    if (start == _startFor(now()))
+        m_anchor.reset();
+    else
+        m_anchor = start;
+    refresh();
+}
+
 void WidePlanner::showToday()
 {
     m_anchor.reset();
@@ -153,6 +193,24 @@ void WidePlanner::showToday()
 bool WidePlanner::offersToday() const
 {
     return m_anchor && _startFor(*m_anchor) != _startFor(now());
+}
+
+void WidePlanner::_coverEvents(QDate from, QDate to)
+{
+    // A hidden planner asks for nothing; it looks again when it shows.
+    if (isVisible())
+        m_events->cover(m_app.todos, from, to);
+}
+
+bool WidePlanner::loadingEvents() const
+{
+    return m_events->loading();
+}
+
+void WidePlanner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
 }
 
 QString WidePlanner::rangeTitle() const
@@ -179,6 +237,8 @@ void WidePlanner::refresh()
     }
     const QDateTime start = _startFor(m_anchor.value_or(current));
     WeekPlan plan = buildWeek(todos, start, events, current, m_day ? 1 : 7, showWeekend);
+    // A day before and after: an event given in another zone may reach into the shown days.
+    _coverEvents(start.date().addDays(-1), start.date().addDays(m_day ? 2 : 8));
 
     m_previous->setToolTip(m_day ? QStringLiteral("Previous day") : QStringLiteral("Previous week"));
     m_next->setToolTip(m_day ? QStringLiteral("Next day") : QStringLiteral("Next week"));

@@ -19,6 +19,8 @@ namespace orvel {
 class Button;
 class IconButton;
 class PlanProposalView;
+class EventRangeLoader;
+class Spinner;
 class TextLabel;
 class WeekGrid;
 
@@ -43,6 +45,9 @@ public:
     void _step(int delta);
     // Back to the current week or day.
     void showToday();
+    // The first shown day, and showing the week or day that holds a moment.
+    [[nodiscard]] QDateTime shownStart() const;
+    void showStart(const QDateTime& moment);
     // The tasks a search matches; the others, and events, paint faded. Nothing: no search.
     void setSearchMatches(std::optional<QSet<std::int64_t>> taskIds);
     // Redraws from the stores with a fresh now.
@@ -55,17 +60,26 @@ public:
     [[nodiscard]] QString deadlineLabel() const;
     // Whether the "Today" / "This week" button is offered (the shown range is not the current).
     [[nodiscard]] bool offersToday() const;
+    // Whether the events of the shown days are being loaded (a spinner in the grid bar says so).
+    [[nodiscard]] bool loadingEvents() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] QDateTime _startFor(const QDateTime& moment) const;
     [[nodiscard]] int weekStartsOn() const;
+    // Loads the events of the days from..to with those already loaded, when they miss them.
+    void _coverEvents(QDate from, QDate to);
 
     AppContext m_app;
     std::function<void(const Todo&)> m_onOpen;
     bool m_day = false;
     std::optional<QDateTime> m_anchor;
     Clock m_clock;
+    EventRangeLoader* m_events;
+    Spinner* m_eventsSpinner;
 
     IconButton* m_previous;
     IconButton* m_next;

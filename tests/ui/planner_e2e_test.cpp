@@ -68,6 +68,8 @@ TEST_F(PlannerEndToEnd, ADraggedTaskKeepsItsNewDayHourAndLengthAfterAReload)
     WeekGrid* grid = planner->grid();
     ASSERT_EQ(grid->plan().days.size(), 5);
     ASSERT_EQ(grid->plan().days[1].timed.size(), 1);
+    // Room above the block: a pointer let go above the body would cancel the move.
+    grid->setScrollPosition(static_cast<int>(7 * grid->hourHeight()));
     const QRectF block = grid->blockRect(1, 0);
     // Two days later and an hour and a half earlier, stretched by half an hour from the bottom.
     const QPointF from = block.center();

@@ -124,6 +124,13 @@ TEST_F(PlannerTest, GridBarStepsWeeksAndKeepsTheWeekWhenSwitchingToADay)
     planner->showToday();
     EXPECT_EQ(planner->rangeTitle(), QStringLiteral("Wednesday, Mar 5"));
     EXPECT_FALSE(planner->offersToday());
+
+    // Stepped away and back to the current week, the day view still opens on today.
+    planner->setDay(false);
+    planner->_step(1);
+    planner->_step(-1);
+    planner->setDay(true);
+    EXPECT_EQ(planner->rangeTitle(), QStringLiteral("Wednesday, Mar 5"));
 }
 
 TEST_F(PlannerTest, ADraggedBlockIsSavedWithItsNewDeadlineAndLength)
@@ -142,7 +149,20 @@ TEST_F(PlannerTest, ADraggedBlockIsSavedWithItsNewDeadlineAndLength)
     EXPECT_TRUE(body.contains(R"("due_time":"12:00")")) << body.toStdString();
     EXPECT_TRUE(body.contains(R"("estimated_minutes":60)")) << body.toStdString();
     Toast* toast = Toast::current(planner);
-    EXPECT_EQ(toast, nullptr) << (toast ? toast->text().toStdString() : std::string());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), QStringLiteral("Moved to Thu 11:00"));
+
+    // Undo sends the old due date, time and estimate, and the reminders, back through the edit.
+    session->http.clearRequests();
+    QSignalSpy finished(planner->grid(), &WeekGrid::rescheduleFinished);
+    Q_EMIT toast->actionTriggered();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    const qsizetype undo = session->http.requests().indexOf(QStringLiteral("PATCH /todos/1/"));
+    ASSERT_GE(undo, 0) << session->http.requests().join(QLatin1Char('\n')).toStdString();
+    const QByteArray back = session->http.bodies().value(undo);
+    EXPECT_TRUE(back.contains(R"("due_date":"2025-03-05")")) << back.toStdString();
+    EXPECT_TRUE(back.contains(R"("due_time":"11:00:00")")) << back.toStdString();
+    EXPECT_TRUE(back.contains(R"("reminder_times":[])")) << back.toStdString();
 }
 
 TEST_F(PlannerTest, ARefusedMoveShowsTheReasonAndLeavesTheBlock)
@@ -185,6 +205,60 @@ TEST_F(PlannerTest, WeekViewBarBannerAndDayPlanner)
     EXPECT_EQ(view->rangeTitle(), QStringLiteral("Mar 10 \u2013 16"));
     view->showThisWeek();
     EXPECT_EQ(view->rangeTitle(), QStringLiteral("Mar 3 \u2013 9"));
+    // From the week that holds today, the day view shows today.
+    view->setDay(true);
+    EXPECT_EQ(view->rangeTitle(), QStringLiteral("Wednesday 5 Mar"));
+}
+
+TEST_F(PlannerTest, AWeekBeyondTheLoadedEventsLoadsThemWithASpinner)
+{
+    // An event ten weeks ahead, beyond the 45 days loaded at sign-in.
+    session->serveEvents(R"({"events":[{"id":9,"summary":"Far conference","starts_at":"2025-05-14T09:00:00",)"
+                         R"("ends_at":"2025-05-14T17:00:00","all_day":false,"feed_name":"Work","colour":"#0ea5e9"}]})");
+    WidePlanner* planner = widePlanner();
+    ASSERT_TRUE(session->todos.eventDays().has_value());
+    EXPECT_EQ(session->todos.eventDays()->first, QDate(2025, 2, 12));
+    EXPECT_EQ(session->todos.eventDays()->second, QDate(2025, 4, 19));
+    EXPECT_FALSE(session->todos.offline());
+    EXPECT_FALSE(planner->loadingEvents()) << "the current week is loaded already";
+    session->http.clearRequests();
+    planner->_step(10);
+    EXPECT_TRUE(planner->loadingEvents());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !planner->loadingEvents(); }, 5000));
+    QStringList asked;
+    for (const QString& request : session->http.requests())
+        if (request.startsWith(QStringLiteral("GET /calendar-events/")))
+            asked.append(request);
+    ASSERT_EQ(asked.size(), 1) << session->http.requests().join(QLatin1Char('\n')).toStdString();
+    // The loaded days are kept and the shown week is added to them.
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("from=2025-02-12"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("to=2025-05-20"))) << asked[0].toStdString();
+    const QList<PlacedTask>& wednesday = planner->grid()->plan().days[2].timed;
+    ASSERT_EQ(wednesday.size(), 1);
+    EXPECT_EQ(wednesday[0].event->summary, QStringLiteral("Far conference"));
+
+    // Back in the loaded range nothing more is asked.
+    session->http.clearRequests();
+    planner->showToday();
+    EXPECT_FALSE(planner->loadingEvents());
+    EXPECT_FALSE(session->http.requests().join(QLatin1Char(' ')).contains(QStringLiteral("calendar-events")));
+}
+
+TEST_F(PlannerTest, TheNarrowWeekLoadsTheEventsOfAFarWeekToo)
+{
+    session->serveEvents(R"({"events":[{"id":9,"summary":"Far conference","starts_at":"2025-05-14T09:00:00",)"
+                         R"("ends_at":"2025-05-14T17:00:00","all_day":false,"feed_name":"Work","colour":"#0ea5e9"}]})");
+    auto* view = new WeekView(session->app());
+    view->setClock([] { return kNow; });
+    column->addWidget(view);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->loadingEvents());
+    view->_step(10);
+    EXPECT_TRUE(view->loadingEvents());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->loadingEvents(); }, 5000));
+    const QList<PlacedTask>& wednesday = view->plan().days[2].timed;
+    ASSERT_EQ(wednesday.size(), 1);
+    EXPECT_EQ(wednesday[0].event->summary, QStringLiteral("Far conference"));
 }
 
 TEST_F(PlannerTest, ImmersiveSpansStepsAndPills)

@@ -26,6 +26,24 @@ Todo timed(std::int64_t id, QDate due, const QString& time, std::optional<int> e
     return todo;
 }
 
+TEST(TimelineTables, RulerLabelsThinOutSoThatNoneOverlap)
+{
+    struct Case {
+        double hourHeight;
+        double labelHeight;
+        int step;
+    };
+    const Case cases[] = {{56, 13, 1}, {21, 13, 1}, {20, 13, 2}, {14, 13, 2}, {14, 15, 2}, {7, 13, 3}, {0, 13, 24}};
+    for (const Case& c : cases) {
+        const int step = rulerLabelStep(c.hourHeight, c.labelHeight);
+        EXPECT_EQ(step, c.step) << c.hourHeight;
+        // The first label and the next one drawn, raised by 6 px, leave room for a label.
+        if (c.hourHeight > 0) {
+            EXPECT_GE(step * c.hourHeight - 6, c.labelHeight);
+        }
+    }
+}
+
 TEST(TimelineTables, PointerMinuteSnapsByHourHeight)
 {
     struct Case {

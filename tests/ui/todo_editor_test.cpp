@@ -410,6 +410,26 @@ TEST_F(EditorForm, ANewTaskSavedWithOnlyATitleSendsTheDefaults)
     EXPECT_TRUE(gone(editor)) << "a successful save closes the sheet";
 }
 
+TEST_F(EditorForm, ANewTaskFromThePlannerOpensWithItsDayTimeAndEstimate)
+{
+    session->http.answer("POST", QStringLiteral("/todos/"), R"({"id":201,"title":"Plan"})");
+    const QDateTime deadline(QDate(2025, 3, 6), QTime(15, 30));
+    QPointer<TodoEditor> editor = showNewTodoEditor(central, session->app(), editor::newTaskAt(deadline, 90));
+    editor->setClock([] { return kNow; });
+    EXPECT_EQ(editor->headingLabel()->text(), QStringLiteral("New task"));
+    EXPECT_FALSE(editor->hasChanges()) << "closing it untouched asks nothing";
+    EXPECT_EQ(editor->values().dueDate, QDate(2025, 3, 6));
+    EXPECT_EQ(editor->values().dueTime, QTime(15, 30));
+    EXPECT_EQ(editor->values().estimate, QStringLiteral("1h 30m"));
+
+    QTest::keyClicks(editor->titleField()->editor(), QStringLiteral("Plan"));
+    QSignalSpy saved(editor.data(), &TodoEditor::saved);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(saved.wait(3000)) << editor->error().value_or(QStringLiteral("no error")).toStdString();
+    const QByteArray body = lastBody(QStringLiteral("POST"));
+    EXPECT_TRUE(body.contains(R"("due_date":"2025-03-06","due_time":"15:30","estimated_minutes":90)")) << body.toStdString();
+}
+
 TEST_F(EditorForm, ClearingEveryOptionalFieldSendsEveryClear)
 {
     TodoEditor* editor = open(task(101));

@@ -19,6 +19,8 @@
 #include "widgets/task_detail.h"
 #include "widgets/todo_list_view.h"
 #include "widgets/view_bar.h"
+#include "widgets/week_view.h"
+#include "widgets/wide_planner.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -450,6 +452,29 @@ TEST_F(ListScreen, AViewPillChangesThisScreenButNotTheStoredDefault)
 
     QTest::mouseClick(screen->viewBar()->viewPill(ViewChoice::list), Qt::LeftButton);
     EXPECT_EQ(screen->resolvedView(), ListView::list);
+}
+
+TEST_F(ListScreen, CrossingTheWideWidthKeepsTheShownWeek)
+{
+    open(1280);
+    QTest::mouseClick(screen->viewBar()->viewPill(ViewChoice::week), Qt::LeftButton);
+    settle();
+    auto* planner = screen->findChild<WidePlanner*>();
+    ASSERT_NE(planner, nullptr);
+    const QDateTime thisWeek = planner->shownStart();
+    planner->_step(2);
+    const QDateTime shown = planner->shownStart();
+    ASSERT_NE(shown, thisWeek);
+
+    resize(420);
+    auto* narrow = screen->findChild<WeekView*>();
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow->shownStart(), shown);
+    narrow->_step(-1);
+    const QDateTime back = narrow->shownStart();
+
+    resize(1280);
+    EXPECT_EQ(planner->shownStart(), back);
 }
 
 TEST_F(ListScreen, TheAccountMenuOpensSettingsAndLogsOut)

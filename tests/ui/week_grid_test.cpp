@@ -5,16 +5,22 @@
 #include "ui/icon_button.h"
 #include "ui/menu.h"
 #include "ui/toast.h"
+#include "widgets/grid_drag.h"
+#include "widgets/timeline_undated.h"
 #include "widgets/week_grid.h"
 #include "window_fixture.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QScrollArea>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace orvel;
 
@@ -108,6 +114,12 @@ protected:
             co_return;
         });
         made->setOnOpen([this](const Todo& todo) { opened.push_back(todo.id); });
+        made->setEdit([this](std::int64_t id, TodoChanges changes) -> QCoro::Task<> {
+            edits.push_back({id, std::move(changes)});
+            if (refusal)
+                throw ApiException(*refusal);
+            co_return;
+        });
         QApplication::processEvents();
         return made;
     }
@@ -123,6 +135,7 @@ protected:
     WeekGrid* grid = nullptr;
     std::vector<Call> calls;
     std::vector<std::int64_t> opened;
+    std::vector<std::pair<std::int64_t, TodoChanges>> edits;
     std::optional<QString> refusal;
 };
 
@@ -151,8 +164,10 @@ TEST_F(WeekGridTest, ResizingByTheStripsChangesTheLength)
     const Case cases[] = {
         {"bottom strip down half an hour", -3, 28, QTime(11, 30), 90},
         {"top strip up half an hour", 3, -28, QTime(11, 0), 90},
-        {"bottom strip far up stops at five minutes", -3, -400, QTime(10, 5), 5},
+        {"bottom strip far up stops at five minutes", -3, -100, QTime(10, 5), 5},
     };
+    // Room above and below the block, so that every pointer stays over the body.
+    grid->setScrollPosition(static_cast<int>(8 * grid->hourHeight()));
     for (const Case& c : cases) {
         calls.clear();
         const QRectF block = grid->blockRect(1, 0);
@@ -245,7 +260,13 @@ TEST_F(WeekGridTest, ReadOnlyBlocksAndChipsDoNotMove)
     press(grid->body(), block.center());
     moveTo(grid->body(), block.center() + QPointF(0, 100));
     EXPECT_FALSE(grid->isDragging());
+    EXPECT_EQ(grid->body()->cursor().shape(), Qt::ForbiddenCursor);
     release(grid->body(), block.center() + QPointF(0, 100));
+    // The drag attempt says why instead of opening the task.
+    EXPECT_TRUE(opened.empty());
+    ASSERT_NE(Toast::current(grid), nullptr);
+    EXPECT_EQ(Toast::current(grid)->text(), QStringLiteral("View only: this task can't be moved."));
+    EXPECT_NE(grid->body()->cursor().shape(), Qt::ForbiddenCursor);
 
     WeekGrid* readOnly = makeGrid(buildWeek({task(9, QDate(2025, 3, 5), std::nullopt, 30, QStringLiteral("read"))},
                                             kMonday, {}, kNow, 7, true));
@@ -327,6 +348,28 @@ TEST_F(WeekGridTest, ADayPlanOpensWithItsBusyRangeFillingTheBody)
 
 } // namespace
 
+TEST_F(WeekGridTest, ADayOpenedBeforeItsWindowHasItsSizeFitsTheFinalHeight)
+{
+    // A window shown small and grown before anything is drawn, as a window manager may do.
+    auto day = std::make_unique<WeekGrid>();
+    day->setPlan(buildWeek(weekTasks(), kMonday.addDays(1), {}, kNow, 1, true), kNow);
+    day->resize(800, 160);
+    day->show();
+    day->resize(800, 760);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(day.get()));
+    QApplication::processEvents();
+    // Tuesday's busy hour with a quarter each side fills the body, not the first small height.
+    const int body = day->body()->height();
+    ASSERT_GT(body, 500);
+    EXPECT_NEAR(day->hourHeight(), std::min(maxHourHeight, body / 1.5), 1.0);
+
+    // Once drawn, the zoom stays where it is when the window changes.
+    const double zoom = day->hourHeight();
+    day->resize(800, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(day->hourHeight(), zoom);
+}
+
 TEST_F(WeekGridTest, TheDraggedBlockEasesToItsDragOpacityOrJumpsThereWithoutMotion)
 {
     const QRectF block = grid->blockRect(1, 0);
@@ -352,6 +395,8 @@ TEST_F(WeekGridTest, TheWheelScrollsAnAllDayCellWhoseChipsOverflowTheRow)
     QList<Todo> tasks = weekTasks();
     for (int id = 11; id <= 14; ++id)
         tasks.append(task(id, QDate(2025, 3, 5), std::nullopt, 30));
+    for (int id = 15; id <= 17; ++id)
+        tasks.append(task(id, QDate(2025, 3, 6), std::nullopt, 30));
     grid->setPlan(buildWeek(tasks, kMonday, {}, kNow, 7, true), kNow);
     QWidget* row = grid->allDayRow();
     ASSERT_EQ(row->height(), 69);
@@ -359,10 +404,13 @@ TEST_F(WeekGridTest, TheWheelScrollsAnAllDayCellWhoseChipsOverflowTheRow)
     ASSERT_EQ(chips.size(), 5);
     EXPECT_GT(grid->chipRect(2, 4).bottom(), row->height());
 
-    // An empty cell has nothing to scroll.
+    // An empty cell has nothing to scroll, nor one whose three chips fill the row.
     const QPointF monday(grid->columnLeft(0) + grid->columnWidth() / 2, 30);
     wheel(row, monday, -120);
     EXPECT_EQ(grid->chipScroll(0), 0);
+    const QPointF thursday(grid->columnLeft(3) + grid->columnWidth() / 2, 30);
+    wheel(row, thursday, -120);
+    EXPECT_EQ(grid->chipScroll(3), 0);
 
     const QPointF wednesday(grid->columnLeft(2) + grid->columnWidth() / 2, 30);
     for (int i = 0; i < 10; ++i)
@@ -399,11 +447,11 @@ TEST_F(WeekGridTest, DraggingABlockNearTheBottomEdgeScrollsTheBodyAndTheBlockFol
 
     const QPointF edge(block.center().x(), body->height() - 4);
     moveTo(body, edge);
-    for (int i = 0; i < 100 && grid->scrollPosition() < scrollStart + 120; ++i)
+    for (int i = 0; i < 300 && grid->scrollPosition() < scrollStart + 60; ++i)
         QTest::qWait(10);
     release(body, edge);
     const int scrolled = grid->scrollPosition() - scrollStart;
-    ASSERT_GE(scrolled, 120);
+    ASSERT_GE(scrolled, 60);
     QTest::qWait(40);
     EXPECT_EQ(grid->scrollPosition(), scrollStart + scrolled) << "letting go stops the scrolling";
 
@@ -413,6 +461,354 @@ TEST_F(WeekGridTest, DraggingABlockNearTheBottomEdgeScrollsTheBodyAndTheBlockFol
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].deadline, QDateTime(QDate(2025, 3, 4), QTime(0, 0)).addSecs((top + 60) * 60));
     EXPECT_EQ(calls[0].minutes, 60);
+}
+
+TEST_F(WeekGridTest, ARestInTheEdgeZoneScrollsOnlyAfterAMomentAndSlowlyAtFirst)
+{
+    QWidget* body = grid->body();
+    grid->setScrollPosition(200);
+    const QRectF block = grid->blockRect(1, 0);
+    const int scrollStart = grid->scrollPosition();
+    press(body, block.center());
+    moveTo(body, block.center() + QPointF(0, 20));
+    ASSERT_TRUE(grid->isDragging());
+    const QPointF edge(block.center().x(), body->height() - 1); // the very edge: the fastest
+    QElapsedTimer clock;
+    moveTo(body, edge);
+    clock.start();
+    // A tick never comes sooner than its interval, so by any time t at most t / 16 ms ticks ran:
+    // what the body scrolled is bounded by the steps of that many ticks.
+    const auto bound = [&] { return edgeScrollTravel(int(clock.elapsed() / edgeScrollTickMs) + 2, edgeScrollZone); };
+    while (grid->scrollPosition() == scrollStart && clock.elapsed() < 3000)
+        QTest::qWait(5);
+    const qint64 startedAfter = clock.elapsed();
+    ASSERT_NE(grid->scrollPosition(), scrollStart) << "a longer rest scrolls";
+    EXPECT_GE(startedAfter, (edgeScrollRestTicks - 2) * edgeScrollTickMs) << "no scrolling during the rest";
+    QTest::qWait(100);
+    const double allowed = bound();
+    const int scrolled = grid->scrollPosition() - scrollStart;
+    EXPECT_LE(scrolled, std::ceil(allowed) + 1);
+
+    // Leaving the zone stops it at once.
+    moveTo(body, block.center() + QPointF(0, 20));
+    const int left = grid->scrollPosition();
+    QTest::qWait(60);
+    EXPECT_EQ(grid->scrollPosition(), left);
+    QTest::keyClick(grid->body(), Qt::Key_Escape);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(WeekGridTest, LettingGoOutsideTheGridPutsTheBlockBackAndSendsNothing)
+{
+    struct Case {
+        const char* name;
+        bool stretch; // by the bottom strip, else a move
+        QPointF at;   // where the pointer is let go, in body coordinates
+    };
+    const double right = grid->columnLeft(6) + grid->columnWidth();
+    const Case cases[] = {
+        {"above the body", false, QPointF(grid->columnLeft(2) + 20, -30)},
+        {"below the body", false, QPointF(grid->columnLeft(2) + 20, grid->body()->height() + 30)},
+        {"over the hour ruler", false, QPointF(grid->rulerWidth() / 2.0, 200)},
+        {"beside the last column", false, QPointF(right + 40, 200)},
+        {"stretched out below the body", true, QPointF(grid->columnLeft(1) + 20, grid->body()->height() + 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        const QRectF block = grid->blockRect(1, 0);
+        const QPointF from = c.stretch ? QPointF(block.center().x(), block.bottom() - 3) : block.center();
+        press(grid->body(), from);
+        moveTo(grid->body(), from + QPointF(0, 20));
+        ASSERT_TRUE(grid->isDragging());
+        moveTo(grid->body(), c.at);
+        EXPECT_TRUE(grid->readout().isEmpty()) << "no time is shown where nothing would be saved";
+        release(grid->body(), c.at);
+        EXPECT_FALSE(grid->isDragging());
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(grid->blockRect(1, 0), block);
+    }
+}
+
+TEST_F(WeekGridTest, TheReadoutBesideThePointerShowsTheTarget)
+{
+    // A move shows the new start and end; a stretch adds the new length.
+    const QRectF block = grid->blockRect(1, 0);
+    press(grid->body(), block.center());
+    moveTo(grid->body(), block.center() + QPointF(0, 10));
+    moveTo(grid->body(), block.center() + QPointF(grid->columnWidth(), grid->hourHeight()));
+    EXPECT_EQ(grid->readout(), QStringLiteral("11:00 - 12:00"));
+    QTest::keyClick(grid->body(), Qt::Key_Escape);
+    EXPECT_TRUE(grid->readout().isEmpty());
+
+    const QPointF strip(block.center().x(), block.bottom() - 3);
+    press(grid->body(), strip);
+    moveTo(grid->body(), strip + QPointF(0, 10));
+    moveTo(grid->body(), strip + QPointF(0, grid->hourHeight() / 2));
+    EXPECT_EQ(grid->readout(), QStringLiteral("10:00 - 11:30 · 1h 30m"));
+    QTest::keyClick(grid->body(), Qt::Key_Escape);
+
+    // A carried chip shows where it would land.
+    grid->setScrollPosition(static_cast<int>(12 * grid->hourHeight()));
+    const QRectF chip = grid->chipRect(2, 0);
+    press(grid->allDayRow(), chip.center());
+    moveTo(grid->allDayRow(), chip.center() + QPointF(0, 10));
+    EXPECT_TRUE(grid->readout().isEmpty()) << "over the all-day row nothing would land";
+    const double y = (14 * 60) / 60.0 * grid->hourHeight() - grid->scrollPosition() + 2;
+    const QPoint overBody(static_cast<int>(grid->columnLeft(3) + 20), static_cast<int>(y));
+    moveTo(grid->allDayRow(), grid->allDayRow()->mapFromGlobal(grid->body()->mapToGlobal(overBody)));
+    EXPECT_EQ(grid->readout(), QStringLiteral("14:00 - 15:30"));
+    QTest::keyClick(grid->body(), Qt::Key_Escape);
+}
+
+TEST_F(WeekGridTest, AMoveOffersUndoWhichSendsTheOldValuesBack)
+{
+    QList<Todo> tasks = weekTasks();
+    tasks[0].reminders = {Reminder{8, QDateTime(QDate(2025, 3, 4), QTime(10, 30))}};
+    grid->setPlan(buildWeek(tasks, kMonday, {}, kNow, 7, true), kNow);
+    const QRectF block = grid->blockRect(1, 0);
+    drag(grid->body(), block.center(), block.center() + QPointF(2 * grid->columnWidth(), 3 * grid->hourHeight()));
+    ASSERT_EQ(calls.size(), 1u);
+    Toast* toast = Toast::current(grid);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), QStringLiteral("Moved to Thu 13:00"));
+    ASSERT_TRUE(grid->canUndo());
+
+    // Ctrl+Z sends the task as it was: due Tuesday 11:00, an hour, its reminder.
+    QTest::keyClick(grid->body(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].first, 1);
+    const TodoChanges& back = edits[0].second;
+    EXPECT_EQ(back.dueDate, QDate(2025, 3, 4));
+    EXPECT_EQ(back.dueTime, QStringLiteral("11:00"));
+    EXPECT_EQ(back.estimatedMinutes, 60);
+    EXPECT_EQ(back.reminderTimes, QList<QDateTime>{QDateTime(QDate(2025, 3, 4), QTime(10, 30))});
+    EXPECT_FALSE(grid->canUndo()) << "one undo per change";
+    QTest::keyClick(grid->body(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edits.size(), 1u);
+
+    // The notice's Undo does the same for a stretch.
+    const QRectF again = grid->blockRect(1, 0);
+    const QPointF strip(again.center().x(), again.bottom() - 3);
+    drag(grid->body(), strip, strip + QPointF(0, grid->hourHeight()));
+    ASSERT_EQ(calls.size(), 2u);
+    toast = Toast::current(grid);
+    ASSERT_NE(toast, nullptr);
+    Q_EMIT toast->actionTriggered();
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(edits[1].second.estimatedMinutes, 60);
+    EXPECT_EQ(edits[1].second.dueTime, QStringLiteral("11:00"));
+}
+
+TEST_F(WeekGridTest, ABlockDroppedOnTheAllDayRowLosesItsTimeAndOnTheUndatedColumnItsDate)
+{
+    grid->setShowUndated(true);
+    QApplication::processEvents();
+    struct Case {
+        const char* name;
+        bool undated;
+        const char* readout;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"the all-day row of Friday", false, "Fri, no time", "Moved to Fri"},
+        {"the undated column", true, "Undated", "Moved to Undated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edits.clear();
+        QWidget* target = c.undated ? grid->findChild<QScrollArea*>() : grid->allDayRow();
+        ASSERT_NE(target, nullptr);
+        const QPoint local = c.undated ? target->rect().center()
+                                       : QPoint(static_cast<int>(grid->columnLeft(4) + 10), target->height() / 2);
+        const QPoint over = grid->body()->mapFromGlobal(target->mapToGlobal(local));
+        const QRectF block = grid->blockRect(1, 0);
+        press(grid->body(), block.center());
+        moveTo(grid->body(), block.center() + QPointF(0, 20));
+        moveTo(grid->body(), over);
+        EXPECT_EQ(grid->readout(), QString::fromUtf8(c.readout));
+        release(grid->body(), over);
+        EXPECT_TRUE(calls.empty()) << "nothing is rescheduled to a time";
+        ASSERT_EQ(edits.size(), 1u);
+        EXPECT_EQ(edits[0].first, 1);
+        const TodoChanges& change = edits[0].second;
+        EXPECT_TRUE(change.clearDueTime);
+        EXPECT_EQ(change.clearDueDate, c.undated);
+        EXPECT_EQ(change.dueDate, c.undated ? std::nullopt : std::optional<QDate>(QDate(2025, 3, 7)));
+        EXPECT_FALSE(change.estimatedMinutes.has_value() || change.clearEstimate) << "the estimate stays";
+        ASSERT_NE(Toast::current(grid), nullptr);
+        EXPECT_EQ(Toast::current(grid)->text(), QString::fromUtf8(c.notice));
+        grid->undo();
+        ASSERT_EQ(edits.size(), 2u);
+        EXPECT_EQ(edits[1].second.dueDate, QDate(2025, 3, 4));
+        EXPECT_EQ(edits[1].second.dueTime, QStringLiteral("11:00"));
+    }
+}
+
+TEST_F(WeekGridTest, AClickOrEnterOnAnEventShowsItsDetailsAndHoverATooltip)
+{
+    CalendarEvent review;
+    review.summary = QStringLiteral("<b>Review</b> & plan");
+    review.feedName = QStringLiteral("Work");
+    review.location = QStringLiteral("Room 4");
+    review.startsAt = QDateTime(QDate(2025, 3, 4), QTime(14, 0));
+    review.endsAt = QDateTime(QDate(2025, 3, 4), QTime(15, 30));
+    CalendarEvent holiday;
+    holiday.summary = QStringLiteral("Holiday");
+    holiday.allDay = true;
+    holiday.startsAt = QDateTime(QDate(2025, 3, 6), QTime(0, 0));
+    holiday.endsAt = QDateTime(QDate(2025, 3, 8), QTime(0, 0));
+    grid->setPlan(buildWeek(weekTasks(), kMonday, {review, holiday}, kNow, 7, true), kNow);
+
+    const QStringList details{QStringLiteral("<b>Review</b> & plan"), QStringLiteral("Work"),
+                              QStringLiteral("Tue 4 Mar, 14:00 \u2013 15:30"), QStringLiteral("Room 4")};
+    const QList<PlacedTask>& tuesday = grid->plan().days[1].timed;
+    ASSERT_EQ(tuesday.size(), 2);
+    ASSERT_TRUE(tuesday[1].event);
+    const QRectF block = grid->blockRect(1, 1);
+    press(grid->body(), block.center());
+    release(grid->body(), block.center());
+    ASSERT_NE(grid->eventPopover(), nullptr);
+    EXPECT_EQ(grid->eventPopover()->lines(), details);
+    EXPECT_TRUE(opened.empty());
+    grid->eventPopover()->close();
+    QApplication::processEvents();
+
+    // The tooltip says the same, the event's text escaped.
+    const QString tip = grid->tooltipAt(block.center().toPoint(), false);
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;Review&lt;/b&gt; &amp; plan"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Room 4")));
+    EXPECT_TRUE(grid->tooltipAt(grid->blockRect(1, 0).center().toPoint(), false).isEmpty()) << "tasks have none";
+
+    // The holiday is a chip on Thursday and Friday; Enter on the focused chip shows it.
+    ASSERT_EQ(grid->plan().days[3].allDay.size(), 1);
+    ASSERT_EQ(grid->plan().days[4].allDay.size(), 1);
+    const QRectF chip = grid->chipRect(4, 0);
+    EXPECT_FALSE(grid->tooltipAt(chip.center().toPoint(), true).isEmpty());
+    press(grid->allDayRow(), chip.center());
+    release(grid->allDayRow(), chip.center());
+    ASSERT_NE(grid->eventPopover(), nullptr);
+    EXPECT_EQ(grid->eventPopover()->lines(),
+              (QStringList{QStringLiteral("Holiday"), QStringLiteral("All day, Thu 6 Mar \u2013 Fri 7 Mar")}));
+    grid->eventPopover()->close();
+    QApplication::processEvents();
+    grid->body()->setFocus();
+    QTest::keyClick(grid->body(), Qt::Key_Return);
+    EXPECT_NE(grid->eventPopover(), nullptr) << "Enter on the focused event opens its details";
+}
+
+TEST_F(WeekGridTest, ADragOverEmptyTimeOrADoubleClickAsksForANewTask)
+{
+    std::vector<std::pair<QDateTime, int>> asked;
+    grid->setOnCreate([&](const QDateTime& deadline, int minutes) { asked.emplace_back(deadline, minutes); });
+    grid->setScrollPosition(static_cast<int>(12 * grid->hourHeight()));
+    const auto yAt = [&](int minute) { return minute / 60.0 * grid->hourHeight() - grid->scrollPosition() + 1; };
+    const double monday = grid->columnLeft(0) + grid->columnWidth() / 2;
+    press(grid->body(), QPointF(monday, yAt(14 * 60)));
+    moveTo(grid->body(), QPointF(monday, yAt(14 * 60 + 40)));
+    moveTo(grid->body(), QPointF(monday, yAt(15 * 60 + 30)));
+    EXPECT_EQ(grid->readout(), QStringLiteral("14:00 - 15:30 \u00b7 1h 30m"));
+    EXPECT_FALSE(grid->isDragging()) << "no task is being moved";
+    release(grid->body(), QPointF(monday, yAt(15 * 60 + 30)));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, QDateTime(QDate(2025, 3, 3), QTime(15, 30)));
+    EXPECT_EQ(asked[0].second, 90);
+    EXPECT_TRUE(calls.empty());
+
+    // Upwards works the same; Esc gives up.
+    press(grid->body(), QPointF(monday, yAt(17 * 60)));
+    moveTo(grid->body(), QPointF(monday, yAt(16 * 60)));
+    QTest::keyClick(grid->body(), Qt::Key_Escape);
+    release(grid->body(), QPointF(monday, yAt(16 * 60)));
+    EXPECT_EQ(asked.size(), 1u);
+
+    // A double click on empty time asks for half an hour from there.
+    const QPointF friday(grid->columnLeft(4) + 10, yAt(16 * 60));
+    mouse(grid->body(), QEvent::MouseButtonDblClick, friday, Qt::LeftButton);
+    release(grid->body(), friday);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].first, QDateTime(QDate(2025, 3, 7), QTime(16, 30)));
+    EXPECT_EQ(asked[1].second, 30);
+
+    // A click on a block still opens it rather than creating anything.
+    const QRectF block = grid->blockRect(1, 0);
+    press(grid->body(), block.center());
+    release(grid->body(), block.center());
+    EXPECT_EQ(opened, std::vector<std::int64_t>{1});
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(WeekGridTest, ADropEndingInTheHourTheClocksSkipIsRefused)
+{
+    // The week of Sunday 30 March 2025, when the clocks here go from 02:00 to 03:00.
+    const QDateTime monday(QDate(2025, 3, 24), QTime(0, 0));
+    WeekGrid* spring = makeGrid(buildWeek({task(5, QDate(2025, 3, 30), std::nullopt, 30)}, monday, {}, kNow, 7, true));
+    spring->setScrollPosition(0);
+    const QRectF chip = spring->chipRect(6, 0);
+    ASSERT_FALSE(chip.isEmpty());
+    const auto carryTo = [&](int minute) {
+        const double y = minute / 60.0 * spring->hourHeight() - spring->scrollPosition() + 1;
+        const QPoint overBody(static_cast<int>(spring->columnLeft(6) + 10), static_cast<int>(y));
+        const QPoint target = spring->allDayRow()->mapFromGlobal(spring->body()->mapToGlobal(overBody));
+        press(spring->allDayRow(), chip.center());
+        moveTo(spring->allDayRow(), chip.center() + QPointF(0, 10));
+        moveTo(spring->allDayRow(), target);
+        release(spring->allDayRow(), target);
+    };
+    carryTo(105); // 01:45 to 02:15
+    EXPECT_TRUE(calls.empty());
+    ASSERT_NE(Toast::current(spring), nullptr);
+    EXPECT_EQ(Toast::current(spring)->text(), QStringLiteral("That time does not exist on Sun 30 Mar: the clocks go forward"));
+    carryTo(150); // 02:30 to 03:00 ends on a time that exists
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].deadline, QDateTime(QDate(2025, 3, 30), QTime(3, 0)));
+}
+
+TEST_F(WeekGridTest, AnUndatedCardCarriedOntoTheGridGetsThatDayAndTimeWithUndo)
+{
+    QList<Todo> tasks = weekTasks();
+    tasks.append(task(8, QDate(), std::nullopt, 45));
+    tasks.last().dueDate.reset();
+    grid->setPlan(buildWeek(tasks, kMonday, {}, kNow, 7, true), kNow);
+    grid->setShowUndated(true);
+    grid->setScrollPosition(static_cast<int>(12 * grid->hourHeight()));
+    QApplication::processEvents();
+    auto* cards = grid->findChild<UndatedCards*>();
+    ASSERT_NE(cards, nullptr);
+    ASSERT_EQ(cards->todos().size(), 1);
+    const QPointF card = cards->cardRect(0).center();
+    const double y = 14 * grid->hourHeight() - grid->scrollPosition() + 1;
+    const QPoint overBody(static_cast<int>(grid->columnLeft(3) + 20), static_cast<int>(y));
+    const QPoint target = cards->mapFromGlobal(grid->body()->mapToGlobal(overBody));
+    press(cards, card);
+    moveTo(cards, card + QPointF(-10, 0));
+    ASSERT_TRUE(grid->isDragging());
+    moveTo(cards, target);
+    EXPECT_EQ(grid->readout(), QStringLiteral("14:00 - 14:45"));
+    release(cards, target);
+    EXPECT_TRUE(opened.empty()) << "a carried card does not open";
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].todo.id, 8);
+    EXPECT_EQ(calls[0].deadline, QDateTime(QDate(2025, 3, 6), QTime(14, 45)));
+    EXPECT_EQ(calls[0].minutes, 45);
+
+    // Undo takes the date and time away again.
+    QTest::keyClick(grid->body(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].first, 8);
+    EXPECT_TRUE(edits[0].second.clearDueDate);
+    EXPECT_TRUE(edits[0].second.clearDueTime);
+    EXPECT_EQ(edits[0].second.estimatedMinutes, 45);
+
+    // A card let go over the undated column again changes nothing; a plain click opens it.
+    calls.clear();
+    press(cards, card);
+    moveTo(cards, card + QPointF(0, 10));
+    release(cards, card + QPointF(0, 10));
+    EXPECT_TRUE(calls.empty());
+    press(cards, card);
+    release(cards, card);
+    EXPECT_EQ(opened, std::vector<std::int64_t>{8});
 }
 
 TEST_F(WeekGridTest, AChipCarriedNearTheTopEdgeScrollsTheBodyUp)
@@ -426,10 +822,17 @@ TEST_F(WeekGridTest, AChipCarriedNearTheTopEdgeScrollsTheBodyUp)
     ASSERT_TRUE(grid->isDragging());
     QTest::qWait(40);
     EXPECT_EQ(grid->scrollPosition(), 400) << "a chip over the all-day row does not scroll the body";
+    // Coming in from the row, it crosses and even rests in the top zone without scrolling.
     moveTo(grid->allDayRow(), target);
-    for (int i = 0; i < 100 && grid->scrollPosition() > 300; ++i)
+    QTest::qWait(edgeScrollRestTicks * edgeScrollTickMs + 150);
+    EXPECT_EQ(grid->scrollPosition(), 400) << "a chip entering from the all-day row scrolls nothing";
+    // Once it has been over the body's middle, the top zone scrolls.
+    const QPoint middle(nearTop.x(), grid->body()->height() / 2);
+    moveTo(grid->allDayRow(), grid->allDayRow()->mapFromGlobal(grid->body()->mapToGlobal(middle)));
+    moveTo(grid->allDayRow(), target);
+    for (int i = 0; i < 300 && grid->scrollPosition() > 340; ++i)
         QTest::qWait(10);
-    EXPECT_LE(grid->scrollPosition(), 300);
+    EXPECT_LE(grid->scrollPosition(), 340);
     QTest::keyClick(grid->body(), Qt::Key_Escape);
     const int stopped = grid->scrollPosition();
     QTest::qWait(40);

@@ -24,7 +24,7 @@ QDateTime local(const QDateTime& t)
     return t.timeSpec() == Qt::LocalTime ? t : t.toLocalTime();
 }
 
-// Items sit on the day of their deadline, so only the top can reach into an earlier day.
+// An item that runs across midnight shows on each day it covers, cut at the day's edges.
 int topMinute(const DayPlan& day, const PlacedTask& item)
 {
     const QDateTime start = local(item.window.start);
@@ -33,8 +33,10 @@ int topMinute(const DayPlan& day, const PlacedTask& item)
     return start.time().hour() * 60 + start.time().minute();
 }
 
-int bottomMinute(const PlacedTask& item)
+int bottomMinute(const DayPlan& day, const PlacedTask& item)
 {
+    if (LocalTimeCache::localDate(item.window.deadline) > LocalTimeCache::localDate(day.date))
+        return minutesPerDay;
     return minuteOfDay(item.window.deadline);
 }
 
@@ -60,7 +62,7 @@ int allDayHeight(const WeekPlan& plan)
 BlockGeometry blockGeometry(const DayPlan& day, const PlacedTask& item, double h)
 {
     const int top = topMinute(day, item);
-    const int bottom = bottomMinute(item);
+    const int bottom = bottomMinute(day, item);
     return BlockGeometry{std::max((bottom - top) / 60.0 * h, minBlockHeight), top / 60.0 * h};
 }
 
@@ -70,7 +72,7 @@ std::optional<MinuteRange> busyRange(const WeekPlan& plan)
     for (const DayPlan& day : plan.days) {
         for (const PlacedTask& item : day.timed) {
             const int top = topMinute(day, item);
-            const int bottom = bottomMinute(item);
+            const int bottom = bottomMinute(day, item);
             if (!range)
                 range = MinuteRange{top, bottom};
             range->from = std::min(range->from, top);

@@ -229,6 +229,19 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
     const auto nowDay = hasNow ? LocalTimeCache::localDate(now).toJulianDay() : 0;
     std::optional<Running> running;
     int runningCount = 0;
+    // A window that began before the day it ends on is drawn, cut, on each earlier shown day it
+    // covers too; before is the index of the day it ends on (count when it ends after the range).
+    const auto placeEarlier = [&](const Span& span, qsizetype source, int before, bool done) {
+        if (span.start >= bounds[std::size_t(std::min(before, count))])
+            return;
+        const auto from = std::upper_bound(bounds.begin(), bounds.end(), span.start) - bounds.begin() - 1;
+        for (auto d = std::max<std::ptrdiff_t>(from, 0); d < before && d < count; ++d) {
+            if (span.deadline <= bounds[std::size_t(d)])
+                break;
+            if (const int shownDay = shownAt[std::size_t(d)]; shownDay >= 0)
+                timed[std::size_t(shownDay)].push_back({span, source, false, done});
+        }
+    };
     // Ties keep the first candidate: tasks in list order come before events.
     const auto consider = [&](const Running& candidate) {
         ++runningCount;
@@ -246,10 +259,15 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
         const auto dueDay = todo.dueDate->toJulianDay();
         const auto offset = dueDay - firstJulianDay;
         if (offset < 0 || offset >= count) {
-            if (hasNow && mayOverlap(dueDay, windowMinutes(todo), nowDay, nowDay)) {
+            const bool mayRunNow = hasNow && mayOverlap(dueDay, windowMinutes(todo), nowDay, nowDay);
+            const bool mayReachIn = offset >= count && mayOverlap(dueDay, windowMinutes(todo), firstJulianDay,
+                                                                  firstJulianDay + count - 1);
+            if (mayRunNow || mayReachIn) {
                 const Span span = spanFor(todo, dueMinuteOfDay(todo), clock);
-                if (span.contains(nowAt))
+                if (mayRunNow && span.contains(nowAt))
                     consider({span, i, -1, 0});
+                if (mayReachIn && !span.timeAssumed)
+                    placeEarlier(span, i, count, todo.completed);
             }
             continue;
         }
@@ -263,6 +281,8 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
             // it is what runs now, just as a task due outside the shown week is.
             if (runs)
                 consider({span, i, -1, 0});
+            if (!span.timeAssumed)
+                placeEarlier(span, i, int(offset), todo.completed);
             if (day >= 0)
                 allDay[std::size_t(day)].push_back({span, i, false, todo.completed});
             continue;
@@ -271,6 +291,7 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
         if (runs)
             consider({span, i, day, list.size()});
         list.push_back({span, i, false, todo.completed});
+        placeEarlier(span, i, int(offset), todo.completed);
     }
 
     plan.undated.reserve(qsizetype(undatedAt.size()));
@@ -281,28 +302,60 @@ WeekPlan buildWeek(const QList<Todo>& todos, const QDateTime& firstDay, const QL
         const CalendarEvent& event = events[e];
         if (!event.startsAt.isValid() || !event.endsAt.isValid())
             continue;
-        // A floating end days away from the planned ones is left out by its calendar date,
+        // A floating event days away from the planned ones is left out by its calendar dates,
         // without the exact local conversion; two days cover any clock change.
-        if (event.endsAt.timeSpec() == Qt::LocalTime) {
+        if (event.endsAt.timeSpec() == Qt::LocalTime && event.startsAt.timeSpec() == Qt::LocalTime) {
             const auto endDay = event.endsAt.date().toJulianDay();
-            if (endDay < firstJulianDay - 2 || endDay > firstJulianDay + count + 1)
+            const auto startDay = event.startsAt.date().toJulianDay();
+            if (std::max(endDay, startDay) < firstJulianDay - 2 || std::min(startDay, endDay) > firstJulianDay + count + 1)
                 continue;
         }
-        const auto endAt = clock.instantOf(event.endsAt);
-        if (endAt < bounds.front() || endAt >= bounds.back())
+        if (event.allDay) {
+            // Whole days from the start's up to the end's, which is not included; one day at least.
+            const auto startDay = LocalTimeCache::localDate(event.startsAt).toJulianDay();
+            const auto endDay = std::max(LocalTimeCache::localDate(event.endsAt).toJulianDay(), startDay + 1);
+            for (auto d = std::max(startDay, firstJulianDay); d < endDay && d < firstJulianDay + count; ++d) {
+                const auto index = std::size_t(d - firstJulianDay);
+                if (const int day = shownAt[index]; day >= 0) {
+                    const Span span{bounds[index], bounds[index + 1], int((bounds[index + 1] - bounds[index]) /
+                                                                          LocalTimeCache::msPerMinute),
+                                    false, false};
+                    allDay[std::size_t(day)].push_back({span, e, true, false});
+                }
+            }
             continue;
-        const auto dayIndex = std::upper_bound(bounds.begin(), bounds.end(), endAt) - bounds.begin() - 1;
-        const int day = shownAt[std::size_t(dayIndex)];
-        if (day < 0)
-            continue;
+        }
         const auto startAt = clock.instantOf(event.startsAt);
+        const auto endAt = clock.instantOf(event.endsAt);
         const auto minutes = std::clamp((endAt - startAt) / LocalTimeCache::msPerMinute, std::int64_t(1),
                                         maxEventMinutes);
         const Span span{startAt, endAt, int(minutes), false, false};
-        auto& list = timed[std::size_t(day)];
-        if (hasNow && span.contains(nowAt))
-            consider({span, -1, day, list.size()});
-        list.push_back({span, e, true, false});
+        // The days the event covers, its end not included; one that ends as it starts (or
+        // before) is on the day of its end.
+        std::ptrdiff_t firstIndex = 0;
+        std::ptrdiff_t lastIndex = 0;
+        if (endAt > startAt) {
+            firstIndex = std::upper_bound(bounds.begin(), bounds.end(), startAt) - bounds.begin() - 1;
+            lastIndex = std::lower_bound(bounds.begin(), bounds.end(), endAt) - bounds.begin() - 1;
+        } else {
+            firstIndex = lastIndex = std::upper_bound(bounds.begin(), bounds.end(), endAt) - bounds.begin() - 1;
+        }
+        firstIndex = std::max<std::ptrdiff_t>(firstIndex, 0);
+        lastIndex = std::min<std::ptrdiff_t>(lastIndex, count - 1);
+        const bool runs = hasNow && span.contains(nowAt);
+        std::optional<Running> candidate;
+        for (auto d = firstIndex; d <= lastIndex; ++d) {
+            const int day = shownAt[std::size_t(d)];
+            if (day < 0)
+                continue;
+            auto& list = timed[std::size_t(day)];
+            // While it runs, now is its piece on today, or on the first shown day it covers.
+            if (runs && (!candidate || (bounds[std::size_t(d)] <= nowAt && nowAt < bounds[std::size_t(d) + 1])))
+                candidate = Running{span, -1, day, list.size()};
+            list.push_back({span, e, true, false});
+        }
+        if (candidate)
+            consider(*candidate);
     }
 
     // Placed items point into copies of the two lists, which share their storage with the

@@ -161,6 +161,10 @@ TEST(CliArgs, BadUsageNamesTheArgument)
         // The tests run in Europe/Berlin, where 2025-03-30 02:30 does not exist.
         {{"add", "x", "--remind", "2025-03-30T02:30"},
          "--remind: 2025-03-30T02:30 does not exist in local time (the clocks skip it)."},
+        {{"add", "x", "--due", "2025-03-30", "--time", "2:30"},
+         "--time: 2025-03-30 02:30 does not exist in local time (the clocks skip it)."},
+        {{"edit", "3", "--time", "02:15", "--due", "2025-03-30"},
+         "--time: 2025-03-30 02:15 does not exist in local time (the clocks skip it)."},
     };
     for (const Case& c : cases) {
         const auto result = parseCliArgs(words(c.args));

@@ -196,6 +196,39 @@ TEST_F(CliWeekOutput, JsonCarriesLanesEventsAndNow)
     EXPECT_EQ(json.at("also_now"), 1);
 }
 
+TEST_F(CliWeekOutput, JsonShowsEventsOnEveryDayTheyCover)
+{
+    CalendarEvent fair;
+    fair.summary = QStringLiteral("Fair");
+    fair.startsAt = at(3, 0);
+    fair.endsAt = at(5, 0); // Tuesday and Wednesday, the end not included
+    fair.allDay = true;
+    CalendarEvent party;
+    party.summary = QStringLiteral("Party");
+    party.startsAt = at(5, 22);
+    party.endsAt = at(6, 1, 30);
+    events = {fair, party};
+    const boost::json::value json = parsedJson(jsonText(weekJson(week(), now)));
+    const auto& days = json.at("days").as_array();
+    const auto titles = [&](std::size_t day, const char* row) {
+        std::vector<std::string> out;
+        for (const auto& item : days.at(day).at(row).as_array())
+            out.emplace_back(item.at("title").as_string());
+        return out;
+    };
+    EXPECT_EQ(titles(1, "all_day"), (std::vector<std::string>{"Pay rent", "Fair"}));
+    EXPECT_EQ(titles(2, "all_day"), std::vector<std::string>{"Fair"});
+    EXPECT_TRUE(titles(3, "all_day").empty());
+    EXPECT_EQ(days.at(1).at("all_day").at(1).at("all_day"), true);
+    EXPECT_FALSE(days.at(1).at("all_day").at(0).as_object().contains("all_day")) << "tasks carry no such key";
+    EXPECT_EQ(titles(3, "timed"), std::vector<std::string>{"Party"});
+    EXPECT_EQ(titles(4, "timed"), std::vector<std::string>{"Party"});
+    const auto& friday = days.at(4).at("timed").at(0);
+    EXPECT_EQ(friday.at("all_day"), false);
+    EXPECT_EQ(friday.at("start"), "2025-06-05T22:00:00+02:00");
+    EXPECT_EQ(friday.at("end"), "2025-06-06T01:30:00+02:00");
+}
+
 TEST_F(CliWeekOutput, NothingRunningIsSaid)
 {
     now = at(2, 7);

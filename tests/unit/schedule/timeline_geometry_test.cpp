@@ -59,6 +59,9 @@ TEST(BlockGeometry, PlacesTheWindowOnTheHourScale)
         {"cut at the top of the day", at(2025, 6, 3, 23, 30), at(2025, 6, 4, 0, 30), 56, {28, 0}},
         {"cut and too short", at(2025, 6, 3, 23, 30), at(2025, 6, 4, 0, 30), 14, {14, 0}},
         {"due at midnight", at(2025, 6, 3, 23, 30), at(2025, 6, 4, 0, 0), 56, {14, 0}},
+        {"cut at the bottom of the day", at(2025, 6, 4, 23, 45), at(2025, 6, 5, 0, 15), 56, {14, 1330}},
+        {"ends at the next midnight", at(2025, 6, 4, 22, 0), at(2025, 6, 5, 0, 0), 56, {112, 1232}},
+        {"covers the whole day", at(2025, 6, 3, 9, 0), at(2025, 6, 6, 9, 0), 10, {240, 0}},
         {"seconds are ignored", at(2025, 6, 4, 10, 0, 59), at(2025, 6, 4, 11, 0, 59), 60, {60, 600}},
         {"given in UTC", at(2025, 6, 4, 10, 0).toUTC(), at(2025, 6, 4, 11, 30).toUTC(), 60, {90, 600}},
     };
@@ -86,6 +89,7 @@ TEST(OpeningWindow, FramesTheBusyMinutesWithAQuarterHourEachSide)
          MinuteRange{540, 870},
          {525, 885}},
         {"from the day before", {item(at(2025, 6, 3, 22, 0), at(2025, 6, 4, 1, 0))}, MinuteRange{0, 60}, {0, 75}},
+        {"into the next day", {item(at(2025, 6, 4, 22, 0), at(2025, 6, 5, 1, 0))}, MinuteRange{1320, 1440}, {1305, 1440}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,14 +95,18 @@ TEST(BuildWeek, RandomPlansKeepTheirInvariants)
             for (qsizetype i = 0; i < timed.size(); ++i) {
                 const PlacedTask& item = timed[i];
                 EXPECT_NE(bool(item.todo), bool(item.event));
-                // Every timed item lies on the day of its deadline.
-                EXPECT_EQ(item.window.deadline.toLocalTime().date(), date);
+                // Every timed item covers part of its day; a task counts on the day it is due.
+                const QDate deadlineDay = item.window.deadline.toLocalTime().date();
+                if (deadlineDay != date) {
+                    EXPECT_LT(item.window.start.toLocalTime(), QDateTime(date.addDays(1), QTime(0, 0)));
+                    EXPECT_GT(item.window.deadline.toLocalTime(), QDateTime(date, QTime(0, 0)));
+                }
                 EXPECT_GE(item.lane, 0);
                 EXPECT_LT(item.lane, item.lanes);
                 if (item.todo) {
                     EXPECT_FALSE(item.window.timeAssumed);
                     EXPECT_EQ(item.window, *windowFor(*item.todo));
-                    ++placedTasks;
+                    placedTasks += deadlineDay == date ? 1 : 0;
                 }
                 placedEvents += item.event ? 1 : 0;
                 if (i > 0) {
@@ -154,16 +158,20 @@ TEST(BuildWeek, RandomPlansKeepTheirInvariants)
         EXPECT_EQ(plan.dueCount, dueCount);
         EXPECT_EQ(placedTasks, placeable);
 
-        // An event counts on the shown day its end falls on, and only there.
+        // An event shows on every shown day it covers, its end not included; one that ends as
+        // it starts (or before) on the day of its end.
         int placeableEvents = 0;
         for (const CalendarEvent& e : s.events) {
-            const QDate endDay = e.endsAt.toLocalTime().date();
-            const auto offset = s.firstDay.date().daysTo(endDay);
-            const bool weekend = endDay.dayOfWeek() >= Qt::Saturday;
-            if (offset < 0 || offset >= s.dayCount || !(s.showWeekend || s.dayCount < 2 || !weekend))
-                continue;
-            ++placeableEvents;
-            if (e.startsAt <= s.now && s.now < e.endsAt)
+            int covered = 0;
+            for (const DayPlan& day : plan.days) {
+                const QDateTime midnight = day.date;
+                const QDateTime next(day.date.date().addDays(1), QTime(0, 0));
+                const bool covers = e.endsAt > e.startsAt ? e.startsAt < next && e.endsAt > midnight
+                                                          : e.endsAt >= midnight && e.endsAt < next;
+                covered += covers ? 1 : 0;
+            }
+            placeableEvents += covered;
+            if (covered > 0 && e.startsAt <= s.now && s.now < e.endsAt)
                 running.push_back(TaskWindow{e.startsAt, e.endsAt, 0, false, false});
         }
         EXPECT_EQ(placedEvents, placeableEvents);

@@ -151,47 +151,122 @@ TEST(BuildWeek, TasksLandOnTheirDueDayTimedOrAllDay)
         EXPECT_EQ(item.window, *windowFor(*item.todo));
 }
 
-TEST(BuildWeek, EventLandsOnTheDayItsEndFallsOn)
+TEST(BuildWeek, TimedEventsShowOnEveryDayTheyCover)
 {
     const QDateTime utcLate(QDate(2025, 6, 4), QTime(22, 30), Qt::UTC); // 00:30 on Thursday here
     struct Case {
         const char* name;
         CalendarEvent event;
-        int day; // -1: on no shown day
+        std::vector<int> days; // the shown days (Monday to Friday) it is drawn on
         int minutes;
     };
     const Case cases[] = {
-        {"across midnight", event(QStringLiteral("late"), at(2025, 6, 3, 23, 0), at(2025, 6, 4, 1, 0)), 2, 120},
-        {"given in UTC", event(QStringLiteral("utc"), utcLate.addSecs(-3600), utcLate), 3, 60},
-        {"ends on the hidden Saturday", event(QStringLiteral("sat"), at(2025, 6, 7, 9, 0), at(2025, 6, 7, 10, 0)), -1,
-         0},
-        {"ends after the range", event(QStringLiteral("next"), at(2025, 6, 6, 23, 0), at(2025, 6, 9, 0, 30)), -1, 0},
-        {"ends at the first midnight of the range", event(QStringLiteral("edge"), at(2025, 6, 1, 23, 0), week), 0, 60},
-        {"ends before it starts", event(QStringLiteral("odd"), at(2025, 6, 4, 10, 0), at(2025, 6, 4, 9, 0)), 2, 1},
-        {"shorter than a minute", event(QStringLiteral("blip"), at(2025, 6, 4, 10, 0), at(2025, 6, 4, 10, 0, 40)), 2,
-         1},
-        {"without times", CalendarEvent{}, -1, 0},
+        {"across midnight", event(QStringLiteral("late"), at(2025, 6, 3, 22, 0), at(2025, 6, 4, 1, 30)), {1, 2}, 210},
+        {"given in UTC", event(QStringLiteral("utc"), utcLate.addSecs(-3600), utcLate), {2, 3}, 60},
+        {"three days", event(QStringLiteral("fair"), at(2025, 6, 2, 9, 0), at(2025, 6, 4, 17, 0)), {0, 1, 2}, 3360},
+        {"ends at midnight, which it does not cover", event(QStringLiteral("eve"), at(2025, 6, 3, 20, 0), at(2025, 6, 4)),
+         {1}, 240},
+        {"on the hidden Saturday", event(QStringLiteral("sat"), at(2025, 6, 7, 9, 0), at(2025, 6, 7, 10, 0)), {}, 0},
+        {"Friday night into the next week", event(QStringLiteral("next"), at(2025, 6, 6, 23, 0), at(2025, 6, 9, 0, 30)),
+         {4}, 2970},
+        {"from the week before", event(QStringLiteral("edge"), at(2025, 6, 1, 23, 0), at(2025, 6, 2, 1, 0)), {0}, 120},
+        {"ends at the first midnight of the range", event(QStringLiteral("sun"), at(2025, 6, 1, 23, 0), week), {}, 0},
+        {"ends before it starts", event(QStringLiteral("odd"), at(2025, 6, 4, 10, 0), at(2025, 6, 4, 9, 0)), {2}, 1},
+        {"shorter than a minute", event(QStringLiteral("blip"), at(2025, 6, 4, 10, 0), at(2025, 6, 4, 10, 0, 40)),
+         {2}, 1},
+        {"without times", CalendarEvent{}, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const WeekPlan plan = buildWeek({}, week, {c.event}, noon, 7, false);
+        std::vector<int> shownOn;
         for (int d = 0; d < plan.days.size(); ++d) {
+            EXPECT_TRUE(plan.days[d].allDay.isEmpty());
             const auto& timed = plan.days[d].timed;
-            if (d != c.day) {
-                EXPECT_TRUE(timed.isEmpty()) << "day " << d;
+            if (timed.isEmpty())
                 continue;
-            }
+            shownOn.push_back(d);
             ASSERT_EQ(timed.size(), 1);
             const PlacedTask& item = timed[0];
             EXPECT_EQ(item.event, c.event);
             EXPECT_FALSE(item.todo);
+            // Every piece keeps the whole window; the grid cuts it at the day's edges.
             EXPECT_EQ(item.window.start, c.event.startsAt);
             EXPECT_EQ(item.window.deadline, c.event.endsAt);
             EXPECT_EQ(item.window.deadline.timeSpec(), Qt::LocalTime);
             EXPECT_EQ(item.window.minutes, c.minutes);
             EXPECT_FALSE(item.window.timeAssumed || item.window.estimateAssumed);
         }
+        EXPECT_EQ(shownOn, c.days);
     }
+}
+
+TEST(BuildWeek, AllDayEventsShowInTheAllDayRowOfEachDayTheyCover)
+{
+    const auto allDay = [](const QString& summary, const QDateTime& start, const QDateTime& end) {
+        CalendarEvent e = event(summary, start, end);
+        e.allDay = true;
+        return e;
+    };
+    struct Case {
+        const char* name;
+        CalendarEvent event;
+        std::vector<int> days;
+    };
+    const Case cases[] = {
+        {"one day", allDay(QStringLiteral("holiday"), at(2025, 6, 3), at(2025, 6, 4)), {1}},
+        {"three days", allDay(QStringLiteral("conference"), at(2025, 6, 3), at(2025, 6, 6)), {1, 2, 3}},
+        {"no end of its own", allDay(QStringLiteral("birthday"), at(2025, 6, 5), at(2025, 6, 5)), {3}},
+        {"over the weekend into Monday", allDay(QStringLiteral("trip"), at(2025, 6, 5), at(2025, 6, 10)), {3, 4, 5, 6}},
+        {"from the week before", allDay(QStringLiteral("leave"), at(2025, 5, 28), at(2025, 6, 3)), {0}},
+        {"given in UTC", allDay(QStringLiteral("utc"), at(2025, 6, 4, 12).toUTC(), at(2025, 6, 5, 12).toUTC()), {2}},
+        {"after the week", allDay(QStringLiteral("later"), at(2025, 6, 9), at(2025, 6, 10)), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WeekPlan plan = buildWeek({task(1, thu)}, week, {c.event}, noon, 7, true);
+        std::vector<int> shownOn;
+        for (int d = 0; d < plan.days.size(); ++d) {
+            EXPECT_TRUE(plan.days[d].timed.isEmpty());
+            for (const PlacedTask& item : plan.days[d].allDay) {
+                if (!item.event)
+                    continue;
+                shownOn.push_back(d);
+                EXPECT_EQ(item.event, c.event);
+                EXPECT_TRUE(item.event->allDay);
+            }
+        }
+        EXPECT_EQ(shownOn, c.days);
+        // Thursday's task shares the row with the event where it covers Thursday.
+        const bool onThursday = std::find(c.days.begin(), c.days.end(), 3) != c.days.end();
+        EXPECT_EQ(plan.days[3].allDay.size(), onThursday ? 2 : 1);
+        EXPECT_FALSE(plan.now.has_value()) << "a whole day is not a running item";
+    }
+}
+
+TEST(BuildWeek, ATaskWindowFromTheDayBeforeShowsItsEveningPartThere)
+{
+    // Due 00:15 on Thursday with 30 minutes: 23:45 to 24:00 on Wednesday, 00:00 to 00:15 on Thursday.
+    const Todo late = task(1, thu, QStringLiteral("00:15"), 30);
+    // Due Monday 00:30 of the next week with an hour: its evening part is on the shown Sunday.
+    const Todo sunday = task(2, QDate(2025, 6, 9), QStringLiteral("00:30"), 60);
+    // Three days of work ending Wednesday 10:00: on Sunday the week before, Monday, Tuesday, Wednesday.
+    const Todo long_ = task(3, wed, QStringLiteral("10:00"), 3 * 1440);
+    const WeekPlan plan = buildWeek({late, sunday, long_}, week, {}, noon, 7, true);
+    std::vector<std::vector<std::int64_t>> byDay;
+    for (const DayPlan& day : plan.days) {
+        byDay.push_back(ids(day.timed));
+        for (const PlacedTask& item : day.timed)
+            EXPECT_EQ(item.window, *windowFor(*item.todo));
+    }
+    EXPECT_EQ(byDay, (std::vector<std::vector<std::int64_t>>{{3}, {3}, {3, 1}, {1}, {}, {}, {2}}));
+    EXPECT_EQ(plan.dueCount, 2) << "the tasks count on the day they are due";
+    // Without the weekend the Sunday part is on no shown day.
+    const WeekPlan workWeek = buildWeek({late, sunday}, week, {}, noon, 7, false);
+    EXPECT_EQ(workWeek.days.size(), 5);
+    for (const DayPlan& day : workWeek.days)
+        for (const PlacedTask& item : day.timed)
+            EXPECT_EQ(item.todo->id, 1);
 }
 
 TEST(BuildWeek, NowIsTheRunningItemThatEndsFirst)
@@ -218,7 +293,8 @@ TEST(BuildWeek, NowIsTheRunningItemThatEndsFirst)
                                     [](const PlacedTask& p) { return p.todo && p.todo->id == 2; });
     ASSERT_NE(shown, timed.end());
     EXPECT_EQ(*plan.now, *shown);
-    EXPECT_EQ(plan.now->lanes, 4);
+    // The call, tasks 1, 2 and 5, and the part of task 3's long window that covers Wednesday.
+    EXPECT_EQ(plan.now->lanes, 5);
 
     // Without the tasks the event runs now; an event on a hidden day never does.
     const WeekPlan eventsOnly = buildWeek({}, week, events, at(2025, 6, 7, 11, 30), 7, false);
@@ -243,7 +319,7 @@ TEST(BuildWeek, ATaskDueOnAHiddenWeekendDayIsStillNowWhileItRuns)
     EXPECT_FALSE(later.now.has_value());
 }
 
-TEST(BuildWeek, ATaskDueNextWeekCanBeNowWhileOnNoDay)
+TEST(BuildWeek, ATaskDueNextWeekIsNowAndShowsOnEveryDayItsWindowCovers)
 {
     const Todo essay = task(1, QDate(2025, 6, 11), QStringLiteral("09:00"), 14 * 24 * 60);
     const WeekPlan plan = buildWeek({essay}, week, {}, noon, 7, true);
@@ -252,8 +328,11 @@ TEST(BuildWeek, ATaskDueNextWeekCanBeNowWhileOnNoDay)
     EXPECT_EQ(plan.now->window, *windowFor(essay));
     EXPECT_EQ(plan.alsoNow, 0);
     EXPECT_EQ(plan.dueCount, 0);
-    for (const auto& day : plan.days)
-        EXPECT_TRUE(day.timed.isEmpty() && day.allDay.isEmpty());
+    for (const auto& day : plan.days) {
+        EXPECT_TRUE(day.allDay.isEmpty());
+        ASSERT_EQ(day.timed.size(), 1);
+        EXPECT_EQ(day.timed[0].window, *windowFor(essay));
+    }
 }
 
 TEST(PackDay, SharesLanesWithinOverlapClusters)
@@ -394,7 +473,7 @@ TEST(BuildWeek, PlansCompareByContentNotByWhereRecordsLive)
     EXPECT_NE(alone, plan.days[3].allDay[0]);
 }
 
-TEST(BuildWeek, FloatingEventsNearTheWeekEdgesLandByTheirEnd)
+TEST(BuildWeek, FloatingEventsNearTheWeekEdgesLandOnTheDaysTheyCover)
 {
     // Floating events far off are left out by their date alone; those around the edges
     // still go through the exact conversion.
@@ -412,7 +491,8 @@ TEST(BuildWeek, FloatingEventsNearTheWeekEdgesLandByTheirEnd)
             placedSummaries << LocalTimeCache::localDate(day.date).toString(Qt::ISODate) + QLatin1Char(' ')
                                    + item.event->summary;
     EXPECT_EQ(placedSummaries, (QStringList{QStringLiteral("2025-06-02 into monday"),
-                                            QStringLiteral("2025-06-08 sunday night")}));
+                                            QStringLiteral("2025-06-08 sunday night"),
+                                            QStringLiteral("2025-06-08 after")}));
 }
 
 TEST(BuildWeek, DaysStartAtLocalMidnightAcrossClockChanges)
@@ -438,11 +518,13 @@ TEST(BuildWeek, DaysStartAtLocalMidnightAcrossClockChanges)
             const auto length = plan.days[d].date.secsTo(plan.days[d + 1].date) / 3600;
             EXPECT_EQ(length, d == c.changeDay ? c.hours : 24) << "day " << d;
         }
-        // Each task is on the day of its deadline with an exact window.
+        // Each task is on the day of its deadline with an exact window; the one due at 00:30
+        // began at 23:30 on the day of the change and shows there too.
         const auto& change = plan.days[c.changeDay].timed;
-        ASSERT_EQ(change.size(), 1);
+        ASSERT_EQ(change.size(), 2);
         EXPECT_EQ(change[0].window.start.secsTo(change[0].window.deadline), 90 * 60);
         EXPECT_EQ(change[0].window, *windowFor(todos[0]));
+        EXPECT_EQ(change[1].window, *windowFor(todos[1]));
         ASSERT_EQ(plan.days[c.changeDay + 1].timed.size(), 1);
         EXPECT_EQ(plan.days[c.changeDay + 1].timed[0].window, *windowFor(todos[1]));
     }
