@@ -228,10 +228,12 @@ QCoro::Task<ApiClient::Revision> ApiClient::getRevision(QString path, QByteArray
     Headers headers = _headers(true);
     if (!knownTag.isEmpty())
         headers.append({QByteArrayLiteral("If-None-Match"), knownTag});
+    const std::optional<QString> usedAccess = m_access;
     const Response response = co_await _dispatch(QByteArrayLiteral("GET"), _uri(path), headers, std::nullopt);
-    if (response.status == 401 && retry && m_refresh) {
-        if (co_await _refreshAccess())
+    if (response.status == 401) {
+        if (retry && co_await _renew(usedAccess))
             co_return co_await getRevision(std::move(path), std::move(knownTag), false);
+        throw ApiException(sessionExpiredText);
     }
     // A 304 without a tag asked for is not an answer to anything: _decode refuses it.
     if (response.status == 304 && !knownTag.isEmpty())

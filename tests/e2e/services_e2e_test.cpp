@@ -277,7 +277,9 @@ TEST_F(ServicesE2e, PublicLinksArePublishedRotatedAndWithdrawn)
 
 class ShortLivedAccess : public ServicesE2e {
 protected:
-    QStringList serverArgs() const override { return {QStringLiteral("--access-ttl"), QStringLiteral("1")}; }
+    // Lifetimes count in whole seconds, so a token issued late in a second lives a little over
+    // ttl - 1 seconds: two leave the renewed token time to be used under a loaded machine.
+    QStringList serverArgs() const override { return {QStringLiteral("--access-ttl"), QStringLiteral("2")}; }
 };
 
 TEST_F(ShortLivedAccess, ExpiredAccessIsRenewedWithoutTheCallerNoticing)
@@ -285,7 +287,7 @@ TEST_F(ShortLivedAccess, ExpiredAccessIsRenewedWithoutTheCallerNoticing)
     const auto kim = signUp(QStringLiteral("kim"), QStringLiteral("Kim"));
     const std::optional<QString> firstAccess = kim->api.accessToken();
 
-    awaitTask(QCoro::sleepFor(2500ms));
+    awaitTask(QCoro::sleepFor(3000ms));
     const User user = awaitTask(kim->auth.me());
 
     EXPECT_EQ(user.username, QStringLiteral("kim"));

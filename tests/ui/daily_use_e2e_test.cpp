@@ -108,7 +108,7 @@ protected:
     {
         for (int round = 0; round < 3; ++round) {
             QTest::qWait(5);
-            static_cast<void>(QTest::qWaitFor([&] { return !ada->todos.loading(); }, 10000));
+            static_cast<void>(QTest::qWaitFor([&] { return !ada->todos.loading() && !ada->todos.polling(); }, 10000));
         }
     }
 
