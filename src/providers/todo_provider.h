@@ -55,10 +55,14 @@ class TodoProvider : public QObject {
     Q_OBJECT
 public:
     using Today = std::function<QDate()>;
+    using Now = std::function<QDateTime()>;
 
     // today gives the current local date for the "today" filter; the system date when empty.
     TodoProvider(ApiClient& api, NotificationService& notifications, WidgetService& widget,
                  SettingsService& settings, Today today = {}, QObject* parent = nullptr);
+    // The current moment, for reminders that a move would put in the past; the system clock
+    // when empty.
+    void setClock(Now now) { m_now = std::move(now); }
     // Over the shared notification, widget and settings services.
     explicit TodoProvider(ApiClient& api, QObject* parent = nullptr);
 
@@ -131,6 +135,9 @@ public:
     QCoro::Task<> sendHeldDelete(std::int64_t id);
     // Moves the task's deadline to due (a local date-time; the time goes out as HH:MM) and,
     // when given, its estimate; then loads. Does nothing for a task the user may not change.
+    // A task that had a deadline keeps each reminder as far before the new one as it was
+    // before the old one, and loses those that would fall in the past (the request then
+    // carries the new reminder times).
     QCoro::Task<> reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes);
     // Creates a task, then loads; gives the task as created.
     QCoro::Task<Todo> addTodo(NewTodo todo);
@@ -175,6 +182,7 @@ private:
     WidgetService& m_widget;
     SettingsService& m_settings;
     Today m_today;
+    Now m_now;
 
     QList<Todo> m_todos;
     QList<Category> m_categories;
