@@ -182,7 +182,7 @@ void ReminderAgent::wake()
     if (m_refresh && m_refreshPeriod.count() > 0) {
         const QDateTime current = now();
         const qint64 period = m_refreshPeriod.count();
-        // Also when the clock was set back by more than a period: the refresh is not put off.
+        // Also when the clock was set back, so that the refresh is not put off.
         if (!m_lastRefresh || m_lastRefresh->msecsTo(current) >= period || current < *m_lastRefresh) {
             m_lastRefresh = current;
             m_refresh();
