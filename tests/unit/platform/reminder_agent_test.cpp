@@ -398,4 +398,32 @@ TEST(ReminderAgent, SnoozeShowsTheNoticeAgainTenMinutesLaterAlsoAfterARestartAnd
     EXPECT_TRUE(test::awaitTask(rig.store->pendingRequests()).isEmpty());
 }
 
+// A reminder set elsewhere for 08:45 that the first sync sees at 09:00: shown once, at once,
+// with the time it was meant for; neither the next sync nor a new agent shows it again.
+TEST(ReminderAgent, AReminderFirstSeenAfterItsMomentIsShownOnceAsMissed)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    const QDateTime nine(QDate(2026, 3, 9), QTime(9, 0));
+    const auto pinned = [&] { return nine; };
+    MemorySharedStore settingsStore;
+    SettingsService settings(settingsStore);
+    NotificationService service(*rig.store, settings, pinned);
+    Todo todo;
+    todo.id = 1;
+    todo.title = QStringLiteral("Water the plants");
+    todo.reminders = {Reminder{10, nine.addSecs(-15 * 60)}};
+
+    test::awaitTask(service.sync({todo}));
+    rig.startAgent(pinned, [](std::optional<QDateTime>) {});
+    ASSERT_EQ(rig.shownWithTitle(QStringLiteral("Final reminder")).size(), 1);
+    EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Final reminder"))[0].body,
+              QStringLiteral("Water the plants\nMissed at 08:45"));
+
+    test::awaitTask(service.sync({todo}));
+    rig.agent.reset();
+    rig.startAgent(pinned, [](std::optional<QDateTime>) {});
+    EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Final reminder")).size(), 1);
+}
+
 } // namespace
