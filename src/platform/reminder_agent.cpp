@@ -241,7 +241,11 @@ void ReminderAgent::deliverDue()
         if (!taken) {
             // Never dropped: the row goes back under its own moment and is tried again later.
             try {
-                QCoro::waitFor(m_scheduler.schedule(pending.notice, pending.at));
+                if (pending.snoozed) {
+                    m_scheduler.snooze(pending.notice, pending.at);
+                } else {
+                    QCoro::waitFor(m_scheduler.schedule(pending.notice, pending.at));
+                }
             } catch (const NotificationError& error) {
                 qWarning().noquote() << QStringLiteral("Reminders: lost a notice: ") + error.message();
             }
