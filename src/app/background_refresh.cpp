@@ -206,7 +206,7 @@ int runAgent()
     };
     reminders.onMarkDone = [refresh, app](std::int64_t task) {
         // Done exactly like the widget's toggle link, then the widget and the notices are redone.
-        const QUrl link(QStringLiteral("orvel://toggle?id=%1").arg(task));
+        const QUrl link(WidgetService::instance().toggleLink(task));
         QCoro::connect(widgetInteractionCallback(link), app, [refresh] { refresh(); });
     };
     reminders.start();

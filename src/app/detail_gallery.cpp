@@ -80,7 +80,7 @@ public:
 
     [[nodiscard]] AttachmentAdapters files()
     {
-        return AttachmentAdapters{&picker, &documents, [](const QString&) {}};
+        return AttachmentAdapters{&picker, &documents, [](const QString&) {}, {}};
     }
 
     FixtureSession session;
@@ -179,6 +179,16 @@ void addDetailPages(Gallery& gallery)
             if (IconButton* save = firstSaveButton(detail))
                 save->click();
             settle([detail] { return detail->attachments()->info().has_value(); });
+        });
+    });
+    gallery.addPage(QStringLiteral("detail-files-remove-question"), [](GalleryStage& stage) {
+        return dockedPage(stage, 201, [](TaskDetail* detail, DetailFixture*) {
+            for (IconButton* button : detail->attachments()->findChildren<IconButton*>()) {
+                if (button->objectName() == QLatin1String("removeAttachment")) {
+                    button->click();
+                    break;
+                }
+            }
         });
     });
     gallery.addPage(QStringLiteral("detail-files-error"), [](GalleryStage& stage) {

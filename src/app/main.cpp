@@ -19,7 +19,6 @@
 #include <QDebug>
 #include <QKeySequence>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 
 #include <cstdint>
@@ -45,7 +44,8 @@ int main(int argc, char** argv)
                   "  (no option)       open the application, or bring the running one to the front\n"
                   "  --agent           run the background refresh of the widget and the reminders\n"
                   "  --open-url LINK   orvel://open?id=N opens task N in the application;\n"
-                  "                    orvel://toggle?id=N ticks task N off without a window\n"
+                  "                    orvel://toggle?id=N&token=T ticks task N off without a window\n"
+                  "                    (the desktop widget's own links only)\n"
                   "The service address comes from ORVEL_API_BASE when it is set; ORVEL_TOKEN_FILE names a\n"
                   "private file (mode 0600) that keeps the sign-in instead of the desktop keyring.");
         return 0;
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         tokens = chooseTokenStore();
     } catch (const TokenFileError& error) {
         std::fprintf(stderr, "orvel: %s\n", qPrintable(error.message()));
-        QMessageBox::critical(nullptr, QStringLiteral("orvel"), error.message());
+        showStartupError(error.message());
         return 1;
     }
 

@@ -70,8 +70,15 @@ bool refuseUnusableBase()
     if (!problem)
         return false;
     std::fprintf(stderr, "orvel: %s\n", qPrintable(*problem));
-    QMessageBox::critical(nullptr, QStringLiteral("orvel"), *problem);
+    showStartupError(*problem);
     return true;
+}
+
+void showStartupError(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("orvel"), message);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void registerWidgetCallback()

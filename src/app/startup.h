@@ -29,6 +29,9 @@ void setApplicationNames();
 // when the address is fine.
 bool refuseUnusableBase();
 
+// A start-up failure in a message box, shown as plain text: it may quote a path or a setting.
+void showStartupError(const QString& message);
+
 // Makes this program the handler of orvel:// links from the desktop widget. Throws
 // std::runtime_error with the reason when that cannot be done.
 void registerWidgetCallback();

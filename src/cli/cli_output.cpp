@@ -504,6 +504,19 @@ json::value nowJson(const QList<NowSlice>& slices, const QDateTime& now)
     return object;
 }
 
+QString terminalText(const QString& text)
+{
+    QString shown = text;
+    for (QChar& c : shown) {
+        const char16_t u = c.unicode();
+        const bool c0 = u < 0x20 && u != u'\t' && u != u'\n';
+        const bool c1 = u >= 0x80 && u <= 0x9F;
+        if (c0 || c1)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return shown;
+}
+
 QString jsonText(const json::value& value)
 {
     const std::string serialized = json::serialize(value);

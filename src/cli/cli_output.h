@@ -58,6 +58,10 @@ struct CliGroupTree {
 [[nodiscard]] boost::json::value weekJson(const WeekPlan& plan, const QDateTime& now);
 [[nodiscard]] boost::json::value nowJson(const QList<NowSlice>& slices, const QDateTime& now);
 
+// Text made safe for a terminal: every C0 control but tab and newline (ESC among them) and
+// every C1 control becomes U+FFFD, so text from the service cannot drive the terminal.
+[[nodiscard]] QString terminalText(const QString& text);
+
 // The JSON text of a value followed by a newline; keys keep the order they were written in.
 [[nodiscard]] QString jsonText(const boost::json::value& value);
 

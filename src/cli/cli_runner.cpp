@@ -50,9 +50,11 @@ TodoFilter todoFilterOf(CliFilter filter)
 
 class Runner {
 public:
-    Runner(const CliArgs& args, SecureStore& store, const CliIo& io)
+    // io prints text for people; json prints the JSON form, which escapes on its own.
+    Runner(const CliArgs& args, SecureStore& store, const CliIo& io, std::function<void(const QString&)> json)
         : m_args(args)
         , m_io(io)
+        , m_json(std::move(json))
         , m_now(args.now.value_or(QDateTime::currentDateTime()))
         , m_api(m_http, store)
         , m_auth(m_api)
@@ -187,14 +189,20 @@ private:
         if (m_todos.error())
             throw CliFailure{*m_todos.error()};
         const QList<Todo> visible = m_todos.visibleTodos();
-        m_io.out(m_args.json ? jsonText(todoListJson(visible)) : formatTodoList(visible, m_now));
+        if (m_args.json)
+            m_json(jsonText(todoListJson(visible)));
+        else
+            m_io.out(formatTodoList(visible, m_now));
     }
 
     QCoro::Task<> groups()
     {
         co_await load();
         const CliGroupTree tree = buildCliGroupTree(m_todos.categories());
-        m_io.out(m_args.json ? jsonText(groupsJson(tree)) : formatGroups(tree));
+        if (m_args.json)
+            m_json(jsonText(groupsJson(tree)));
+        else
+            m_io.out(formatGroups(tree));
     }
 
     QCoro::Task<> add()
@@ -279,14 +287,20 @@ private:
         co_await m_todos.loadEvents(first.date().addDays(-1), first.date().addDays(dayCount));
         const WeekPlan plan =
             buildWeek(m_todos.visibleTodos(), first, m_todos.events(), m_now, dayCount, user.showWeekend);
-        m_io.out(m_args.json ? jsonText(weekJson(plan, m_now)) : formatWeek(plan, m_now));
+        if (m_args.json)
+            m_json(jsonText(weekJson(plan, m_now)));
+        else
+            m_io.out(formatWeek(plan, m_now));
     }
 
     QCoro::Task<> now()
     {
         co_await load();
         const QList<NowSlice> slices = nowSlices(m_todos.todos(), m_now);
-        m_io.out(m_args.json ? jsonText(nowJson(slices, m_now)) : formatNow(slices));
+        if (m_args.json)
+            m_json(jsonText(nowJson(slices, m_now)));
+        else
+            m_io.out(formatNow(slices));
     }
 
     QCoro::Task<> answer(bool accept)
@@ -308,6 +322,7 @@ private:
 
     const CliArgs& m_args;
     const CliIo& m_io;
+    std::function<void(const QString&)> m_json;
     QDateTime m_now;
     QNetworkAccessManager m_http;
     ApiClient m_api;
@@ -327,8 +342,13 @@ private:
 
 } // namespace
 
-QCoro::Task<int> runCli(CliArgs args, SecureStore& store, CliIo io)
+QCoro::Task<int> runCli(CliArgs args, SecureStore& store, CliIo raw)
 {
+    // Titles, names and messages from the service reach a terminal, where control characters
+    // in them could move the cursor, recolour the screen or retitle the window.
+    CliIo io = raw;
+    io.out = [out = raw.out](const QString& text) { out(terminalText(text)); };
+    io.err = [err = raw.err](const QString& text) { err(terminalText(text)); };
     if (args.api)
         AppConfig::setApiBase(*args.api);
     else if (const auto problem = AppConfig::checkBase(AppConfig::apiBase())) {
@@ -336,7 +356,7 @@ QCoro::Task<int> runCli(CliArgs args, SecureStore& store, CliIo io)
         co_return kCliUsage;
     }
 
-    Runner runner(args, store, io);
+    Runner runner(args, store, io, raw.out);
     try {
         co_return co_await runner.run();
     } catch (const CliFailure& failure) {

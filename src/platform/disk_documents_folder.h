@@ -7,14 +7,15 @@
 namespace orvel {
 
 // A folder on disk: the desktop's documents folder (XDG_DOCUMENTS_DIR) unless another is
-// given. A copy goes to a temporary file beside its target and is renamed into place once
-// complete, so a failed write leaves any earlier file of that name as it was.
+// given. A copy is created under a name nothing else holds, and removed again when its write
+// fails; a chosen path is written to a temporary file beside it and renamed into place.
 class DiskDocumentsFolder final : public DocumentsFolder {
 public:
     explicit DiskDocumentsFolder(QString folder = {});
 
     [[nodiscard]] QString path() const override;
     QString saveCopy(const QString& name, const QByteArray& bytes) override;
+    void saveAs(const QString& path, const QByteArray& bytes) override;
 
 private:
     QString m_folder;

@@ -20,9 +20,23 @@ QString MemoryDocumentsFolder::saveCopy(const QString& name, const QByteArray& b
         const QString message = *std::exchange(m_failure, std::nullopt);
         throw FileError(message);
     }
-    const QString bare = safeFileName(name);
+    const QString safe = safeFileName(name);
+    QString bare = safe;
+    for (int n = 2; m_files.contains(bare); ++n)
+        bare = numberedFileName(safe, n);
     m_files.insert(bare, bytes);
     return m_folder + QLatin1Char('/') + bare;
+}
+
+void MemoryDocumentsFolder::saveAs(const QString& path, const QByteArray& bytes)
+{
+    ++m_saves;
+    if (m_failure) {
+        const QString message = *std::exchange(m_failure, std::nullopt);
+        throw FileError(message);
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    m_files.insert(path.mid(slash + 1), bytes);
 }
 
 std::optional<QByteArray> MemoryDocumentsFolder::file(const QString& name) const

@@ -17,6 +17,8 @@ public:
 
     [[nodiscard]] QString path() const override { return m_folder; }
     QString saveCopy(const QString& name, const QByteArray& bytes) override;
+    // Keeps the bytes under the path's file name when the path is inside the folder.
+    void saveAs(const QString& path, const QByteArray& bytes) override;
 
     // The next save fails with this message and writes nothing.
     void failNextSave(QString message) { m_failure = std::move(message); }

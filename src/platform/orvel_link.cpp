@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <optional>
 
 namespace orvel {
@@ -52,7 +53,16 @@ std::variant<OrvelLink, LinkError> parseOrvelLink(const QString& text)
     if (!url.userInfo().isEmpty() || url.port() != -1 || !url.path().isEmpty() || url.hasFragment())
         return refused(QStringLiteral("it has parts orvel does not use."));
     const QUrlQuery query(url);
-    const auto items = query.queryItems(QUrl::FullyDecoded);
+    QList<std::pair<QString, QString>> items = query.queryItems(QUrl::FullyDecoded);
+    // A tick-off link may also carry the widget's token, which its handler checks.
+    if (link.verb == OrvelLink::Verb::toggle) {
+        const auto token = std::find_if(items.begin(), items.end(),
+                                        [](const auto& item) { return item.first == QLatin1String("token"); });
+        if (token != items.end()) {
+            link.token = token->second;
+            items.erase(token);
+        }
+    }
     if (items.size() != 1 || items.constFirst().first != QLatin1String("id"))
         return refused(QStringLiteral("it must name one task, as id=N."));
     const std::optional<std::int64_t> id = positiveId(items.constFirst().second);

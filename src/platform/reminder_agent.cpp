@@ -323,6 +323,10 @@ bool ReminderAgent::notify(const Notice& notice)
     const QStringList caps = capabilities();
     const bool actions = caps.contains(QStringLiteral("actions"));
     const bool persistence = caps.contains(QStringLiteral("persistence"));
+    // A server that reads markup in bodies would draw links and pictures out of task titles.
+    const bool markup = caps.contains(QStringLiteral("body-markup"));
+    const QString title = markup ? markupEscaped(notice.title) : notice.title;
+    const QString body = markup ? markupEscaped(notice.body) : notice.body;
     const bool ongoing = notice.deadline.has_value();
     const std::optional<std::int64_t> task = taskOfNotice ? taskOfNotice(notice.id) : std::nullopt;
 
@@ -346,7 +350,7 @@ bool ReminderAgent::notify(const Notice& notice)
     }
     const uint replaces = ongoing ? m_nowServerId : 0u;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << QStringLiteral("orvel") << replaces << QStringLiteral("orvel") << notice.title << notice.body << actionList
+    call << QStringLiteral("orvel") << replaces << QStringLiteral("orvel") << title << body << actionList
          << hints << qint32(-1);
     const QDBusReply<uint> reply = m_bus.call(call, QDBus::Block, 5000);
     if (!reply.isValid()) {
@@ -426,6 +430,23 @@ void ReminderAgent::onNotificationClosed(uint serverId, uint /*reason*/)
     if (serverId == m_nowServerId) {
         m_nowServerId = 0;
     }
+}
+
+QString ReminderAgent::markupEscaped(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('&'))
+            escaped += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            escaped += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QLatin1String("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 QString ReminderAgent::lateBody(const QString& body, const QDateTime& at, const QDateTime& now)

@@ -83,6 +83,8 @@ public:
     // The text a notice shows when it comes late: the body, then "Missed at HH:mm" (with the
     // day when it was another day).
     [[nodiscard]] static QString lateBody(const QString& body, const QDateTime& at, const QDateTime& now);
+    // Text with "&", "<" and ">" written as entities, for a server that reads markup.
+    [[nodiscard]] static QString markupEscaped(const QString& text);
 
 Q_SIGNALS:
     // One notice went to the notification server under the server's id.

@@ -11,6 +11,7 @@
 #include "screens/page_stack.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
 #include "ui/bottom_sheet.h"
@@ -93,7 +94,7 @@ protected:
         const QFont title = appFont(14.5, 700);
         p.setFont(title);
         p.drawText(QRectF(left, card.top() + 10, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(title).elidedText(itemTitle(*item), Qt::ElideRight, width));
+                   QFontMetricsF(title).elidedText(withoutBidiControls(itemTitle(*item)), Qt::ElideRight, width));
         const QFont detail = appFont(12);
         p.setFont(detail);
         p.setPen(QColor::fromRgba(tone::nightText));
@@ -415,7 +416,7 @@ protected:
             const auto* help = static_cast<QHelpEvent*>(event);
             for (const auto& [pill, r] : m_rects)
                 if (r.contains(help->pos()))
-                    setToolTip(tooltip(pill));
+                    setToolTip(plainToolTip(tooltip(pill)));
         }
         return QWidget::event(event);
     }

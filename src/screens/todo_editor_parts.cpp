@@ -5,6 +5,7 @@
 #include "screens/todo_editor_values.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
 #include "ui/icon_button.h"
@@ -38,7 +39,7 @@ void GroupDropDown::setChoices(const QList<Category>& groups, std::optional<std:
     m_chosen = chosen;
     m_fallbackName = fallbackName;
     m_fallbackColour = fallbackColour;
-    setToolTip(label());
+    setToolTip(plainToolTip(label()));
     update();
 }
 
@@ -80,7 +81,7 @@ void GroupDropDown::openMenu()
     for (const Category& group : m_groups) {
         const QString text = metrics.elidedText(group.pathLabel(), Qt::ElideRight, 320);
         QAction* entry = menu->addItem(QStringLiteral("circle"), text, QString::number(group.id), colourOf(group));
-        entry->setToolTip(group.pathLabel());
+        entry->setToolTip(plainToolTip(group.pathLabel()));
         entry->setCheckable(true);
         entry->setChecked(m_chosen && *m_chosen == group.id);
     }
@@ -120,7 +121,7 @@ void GroupDropDown::paintEvent(QPaintEvent*)
     painter.setPen(m_chosen ? p.text : p.muted);
     const QRectF text(34, 0, arrow.left() - 40, height());
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(label(), Qt::ElideRight, static_cast<int>(text.width())));
+                     painter.fontMetrics().elidedText(withoutBidiControls(label()), Qt::ElideRight, static_cast<int>(text.width())));
 }
 
 ReminderRow::ReminderRow(const QString& label, const QDateTime& moment, const QDateTime& now, QWidget* parent)

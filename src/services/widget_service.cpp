@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QNetworkAccessManager>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QUrlQuery>
 
@@ -222,6 +223,57 @@ QCoro::Task<> WidgetService::refresh()
     co_await update(m_last);
 }
 
+QString WidgetService::startLinkSession()
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    const QString token = QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toBase64(QByteArray::Base64UrlEncoding
+                                                                                 | QByteArray::OmitTrailingEquals));
+    try {
+        m_store.write(QString::fromLatin1(linkTokenKey), token);
+    } catch (const StoreError& error) {
+        qWarning().noquote() << QStringLiteral("Widget links unavailable: ") + error.message();
+        return {};
+    }
+    return token;
+}
+
+QString WidgetService::toggleLink(std::int64_t id)
+{
+    std::optional<QString> token;
+    try {
+        token = m_store.readText(QString::fromLatin1(linkTokenKey));
+    } catch (const StoreError&) {
+        // A value of another type is no token: a new session replaces it.
+    }
+    if (!token || token->isEmpty())
+        token = startLinkSession();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), QString::number(id));
+    query.addQueryItem(QStringLiteral("token"), *token);
+    QUrl link(QStringLiteral("orvel://toggle"));
+    link.setQuery(query);
+    return link.toString(QUrl::FullyEncoded);
+}
+
+bool WidgetService::isLinkToken(const QString& token)
+{
+    std::optional<QString> kept;
+    try {
+        kept = m_store.readText(QString::fromLatin1(linkTokenKey));
+    } catch (const StoreError&) {
+        return false;
+    }
+    if (!kept || kept->isEmpty() || token.size() != kept->size())
+        return false;
+    // Compared whole, so that the time taken tells nothing about how much of it matched.
+    char16_t difference = 0;
+    for (qsizetype i = 0; i < token.size(); ++i)
+        difference |= char16_t(token.at(i).unicode() ^ kept->at(i).unicode());
+    return difference == 0;
+}
+
 namespace {
 
 // The id of a toggle link, or nothing when the link is no toggle link or its id is unusable.
@@ -261,6 +313,10 @@ QCoro::Task<> widgetInteractionCallback(std::optional<QUrl> link, SecureStore& s
 {
     const std::optional<std::int64_t> id = toggledId(link);
     if (!id) {
+        co_return;
+    }
+    if (!widget.isLinkToken(QUrlQuery(*link).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded))) {
+        qWarning().noquote() << QStringLiteral("Widget toggle refused: the link did not come from the widget");
         co_return;
     }
     try {

@@ -56,6 +56,18 @@ public:
 
     [[nodiscard]] const QList<Todo>& lastList() const { return m_last; }
 
+    // The widget's tick-off links carry a random token of the current widget session, kept in
+    // the shared store (a file only its owner reads), so that a link made anywhere else (a web
+    // page, a document) cannot complete a task.
+    static constexpr const char* linkTokenKey = "widget_link_token";
+    // Begins a new session: a fresh token, after which links of earlier sessions do nothing.
+    // Returns it; empty when the store cannot be written.
+    QString startLinkSession();
+    // The tick-off link for task id with this session's token (a session begins when none has).
+    [[nodiscard]] QString toggleLink(std::int64_t id);
+    // Whether token is this session's. Never true for an empty token or when none is kept.
+    [[nodiscard]] bool isLinkToken(const QString& token);
+
     // The pieces, pure.
     [[nodiscard]] static QList<Todo> _sort(QList<Todo> open, WidgetSort sort);
     [[nodiscard]] static QList<_Page> _pages(const QList<Todo>& sorted);
@@ -71,11 +83,12 @@ private:
     QList<Todo> m_last;
 };
 
-// The widget's tick-off link, "<scheme>://toggle?id=N": completes task N at the service with
-// a client of its own (tokens from the secure store) and rewrites the widget from a fresh
-// list of all tasks. Any other link, a missing or negative id, or no stored session does
-// nothing. It never touches a running application's task store and never throws: a
-// failure logs "Widget toggle failed: <error>".
+// The widget's tick-off link, "<scheme>://toggle?id=N&token=T": completes task N at the
+// service with a client of its own (tokens from the secure store) and rewrites the widget from
+// a fresh list of all tasks. Any other link, a missing or negative id, or no stored session
+// does nothing. A link whose token is not the widget session's does nothing but log "Widget
+// toggle refused: the link did not come from the widget". It never touches a running
+// application's task store and never throws: a failure logs "Widget toggle failed: <error>".
 QCoro::Task<> widgetInteractionCallback(std::optional<QUrl> link);
 // The same over the given token store, widget feed and service origin (apiBase, e.g.
 // http://127.0.0.1:8000; AppConfig::apiBase() when empty).

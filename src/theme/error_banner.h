@@ -6,9 +6,9 @@
 
 #include <optional>
 
-class QLabel;
-
 namespace orvel {
+
+class TextLabel;
 
 // The red error box: as wide as its parent, the outlined error icon and the message wrapping
 // over as many lines as it needs, with 18 px of space below.
@@ -26,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* m_text;
+    TextLabel* m_text;
 };
 
 } // namespace orvel

@@ -3,18 +3,26 @@
 #include "theme/text_label.h"
 
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 
 #include <QPainter>
 
 namespace orvel {
 
 TextLabel::TextLabel(const QString& text, TextStyle style, Tint tint, QWidget* parent)
-    : QLabel(text, parent), m_tint(tint)
+    : QLabel(parent), m_tint(tint)
 {
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setFont(fontFor(style));
     setTextInteractionFlags(Qt::NoTextInteraction);
     applyTint();
     connect(&PaletteContext::instance(), &PaletteContext::changed, this, &TextLabel::applyTint);
+}
+
+void TextLabel::setText(const QString& text)
+{
+    QLabel::setText(withoutBidiControls(text));
 }
 
 void TextLabel::setTint(Tint tint)

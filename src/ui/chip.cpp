@@ -4,6 +4,7 @@
 
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/typography.h"
 
 #include <QFontMetrics>
@@ -92,7 +93,7 @@ void Chip::paintEvent(QPaintEvent*)
     painter.setFont(chipFont());
     painter.setPen(colour);
     painter.drawText(QRectF(x, box.top(), width() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     m_text);
+                     withoutBidiControls(m_text));
 }
 
 ChoiceChip::ChoiceChip(const QString& text, QWidget* parent) : Pressable(parent)

@@ -4,6 +4,7 @@
 
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/typography.h"
 
 #include <QFontMetrics>
@@ -29,7 +30,7 @@ namespace {
 class MenuHeader : public QWidget {
 public:
     MenuHeader(const QString& title, const QString& subtitle, QWidget* parent)
-        : QWidget(parent), m_title(title), m_subtitle(subtitle)
+        : QWidget(parent), m_title(withoutBidiControls(title)), m_subtitle(withoutBidiControls(subtitle))
     {
     }
 
@@ -78,7 +79,8 @@ void Menu::addHeader(const QString& title, const QString& subtitle)
 
 QAction* Menu::addItem(const QString& icon, const QString& text, const QString& value, Tint iconTint)
 {
-    QAction* action = addAction(materialIcon(icon, iconTint.resolve(PaletteContext::current()), 20), text);
+    QAction* action = addAction(materialIcon(icon, iconTint.resolve(PaletteContext::current()), 20),
+                                literalMnemonic(withoutBidiControls(text)));
     action->setData(value);
     return action;
 }

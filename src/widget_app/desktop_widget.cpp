@@ -4,6 +4,7 @@
 
 #include "platform/shared_store.h"
 #include "theme/app_palette.h"
+#include "theme/plain_text.h"
 #include "widgets/todo_tile.h"
 
 #include <QApplication>
@@ -205,7 +206,7 @@ void DesktopWidgetView::paintEvent(QPaintEvent*)
     const QRect header(kMargin, kMargin, width() - 2 * kMargin, kHeader - 8);
     p.setFont(heading);
     p.setPen(colours.text);
-    p.drawText(header, Qt::AlignCenter, page ? page->name : QStringLiteral("orvel"));
+    p.drawText(header, Qt::AlignCenter, page ? withoutBidiControls(page->name) : QStringLiteral("orvel"));
     if (m_feed.pages.size() > 1) {
         p.setPen(colours.muted);
         QFont arrows = heading;
@@ -251,12 +252,12 @@ void DesktopWidgetView::paintEvent(QPaintEvent*)
         p.setPen(ticked ? colours.muted : colours.text);
         const QFontMetrics titleMetrics(rowTitle);
         p.drawText(textRect.adjusted(0, 0, 0, -textRect.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(item.title, Qt::ElideRight, textRect.width()));
+                   titleMetrics.elidedText(withoutBidiControls(item.title), Qt::ElideRight, textRect.width()));
         p.setFont(small);
         p.setPen(colours.muted);
         const QFontMetrics smallMetrics(small);
         p.drawText(textRect.adjusted(0, textRect.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   smallMetrics.elidedText(item.subtitle, Qt::ElideRight, textRect.width()));
+                   smallMetrics.elidedText(withoutBidiControls(item.subtitle), Qt::ElideRight, textRect.width()));
     }
 
     if (const QRect undo = undoRect(); undo.isValid()) {

@@ -54,9 +54,11 @@ int main(int argc, char** argv)
     const QString settings = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
         + QStringLiteral("/widget.ini");
     WidgetWindow window(store, settings);
+    // Each run of the widget is a session of its own: links of earlier runs no longer act.
+    WidgetService::instance().startLinkSession();
     window.view().onToggle = [](std::int64_t id) {
         // Ticked in this process, exactly like the widget link, then redrawn from the store.
-        QCoro::connect(widgetInteractionCallback(QUrl(QStringLiteral("orvel://toggle?id=%1").arg(id))), qApp, [] {});
+        QCoro::connect(widgetInteractionCallback(QUrl(WidgetService::instance().toggleLink(id))), qApp, [] {});
     };
     // The app opens the task, in the window that runs when one does.
     window.view().onOpen = [](std::int64_t id) {
@@ -67,7 +69,7 @@ int main(int argc, char** argv)
         // A tick still showing its Undo is sent before the program ends, and waited for.
         if (const std::optional<std::int64_t> id = window.view().pendingTick()) {
             window.view().undoTick();
-            QCoro::waitFor(widgetInteractionCallback(QUrl(QStringLiteral("orvel://toggle?id=%1").arg(*id))));
+            QCoro::waitFor(widgetInteractionCallback(QUrl(WidgetService::instance().toggleLink(*id))));
         }
     });
     window.show();

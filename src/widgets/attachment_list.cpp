@@ -10,15 +10,19 @@
 #include "services/error_text.h"
 #include "theme/icon_label.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/text_label.h"
 #include "theme/tones.h"
 #include "ui/button.h"
 #include "ui/card.h"
+#include "ui/dialog.h"
 #include "ui/icon_button.h"
 #include "ui/spinner.h"
 #include "widgets/dialog_file_picker.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
@@ -131,7 +135,7 @@ QString messageFor(const std::exception_ptr& failure)
 }
 
 QWidget* attachmentRow(const Attachment& attachment, bool readOnly, bool busy, std::function<void()> onSave,
-                       std::function<void()> onRemove)
+                       std::function<void()> onSaveAs, std::function<void()> onRemove)
 {
     auto* box = new Card;
     box->setPadding(10);
@@ -151,7 +155,7 @@ QWidget* attachmentRow(const Attachment& attachment, bool readOnly, bool busy, s
     auto* name = new TextLabel(attachment.name, TextStyle::bodyStrong);
     name->setTextFormat(Qt::PlainText);
     name->setElide(Qt::ElideRight);
-    name->setToolTip(attachment.name);
+    name->setToolTip(plainToolTip(attachment.name));
     text->addWidget(name);
     if (!attachment.sizeLabel.isEmpty()) {
         auto* size = new TextLabel(attachment.sizeLabel, TextStyle::small, PaletteRole::faint);
@@ -164,6 +168,10 @@ QWidget* attachmentRow(const Attachment& attachment, bool readOnly, bool busy, s
     save->setEnabled(!busy);
     QObject::connect(save, &IconButton::clicked, box, std::move(onSave));
     row->addWidget(save);
+    auto* saveAs = new IconButton(QStringLiteral("save_as"), QStringLiteral("Save as…"), 34);
+    saveAs->setEnabled(!busy);
+    QObject::connect(saveAs, &IconButton::clicked, box, std::move(onSaveAs));
+    row->addWidget(saveAs);
     if (!readOnly) {
         auto* remove = new IconButton(QStringLiteral("close"), QStringLiteral("Remove"), 34);
         remove->setObjectName(QStringLiteral("removeAttachment"));
@@ -292,7 +300,7 @@ void AttachmentList::rebuildRows(const Todo& todo)
     for (const Attachment& attachment : m_shown) {
         m_rows->addWidget(attachmentRow(
             attachment, m_shownReadOnly, m_busy, [this, attachment] { _save(attachment); },
-            [this, attachment] { _remove(attachment); }));
+            [this, attachment] { _saveAs(attachment); }, [this, attachment] { askRemove(attachment); }));
     }
 }
 
@@ -426,6 +434,49 @@ QCoro::Task<> AttachmentList::_save(Attachment attachment)
 {
     if (m_busy || !m_app.todos)
         co_return;
+    DocumentsFolder* folder = &documents();
+    const QString name = attachment.name;
+    // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+    std::function<QString(const QByteArray&)> write = [folder, name](const QByteArray& bytes) {
+        return folder->saveCopy(name, bytes);
+    };
+    co_await download(std::move(attachment), std::move(write));
+}
+
+QCoro::Task<> AttachmentList::_saveAs(Attachment attachment)
+{
+    if (m_busy || !m_app.todos)
+        co_return;
+    QPointer<AttachmentList> self(this);
+    DocumentsFolder* folder = &documents();
+    const QString start = folder->path().isEmpty() ? safeFileName(attachment.name)
+                                                   : QDir(folder->path()).filePath(safeFileName(attachment.name));
+    std::optional<QString> chosen;
+    try {
+        if (m_adapters.chooseSavePath)
+            chosen = co_await m_adapters.chooseSavePath(this, start);
+        else
+            chosen = co_await chooseSavePath(this, start);
+    } catch (...) {
+        if (self) {
+            self->m_error = messageFor(std::current_exception());
+            self->m_info.reset();
+            self->refreshState();
+        }
+        co_return;
+    }
+    if (!chosen || chosen->isEmpty() || !self || self->m_busy)
+        co_return;
+    const QString path = *chosen;
+    std::function<QString(const QByteArray&)> write = [folder, path](const QByteArray& bytes) {
+        folder->saveAs(path, bytes);
+        return path;
+    };
+    co_await self->download(std::move(attachment), std::move(write));
+}
+
+QCoro::Task<> AttachmentList::download(Attachment attachment, std::function<QString(const QByteArray&)> write)
+{
     QPointer<AttachmentList> self(this);
     m_error.reset();
     m_info.reset();
@@ -444,11 +495,10 @@ QCoro::Task<> AttachmentList::_save(Attachment attachment)
     if (!self)
         co_return;
     if (!failure) {
-        DocumentsFolder& folder = self->documents();
         try {
-            const QString path = folder.saveCopy(attachment.name, bytes);
+            const QString path = write(bytes);
             self->m_info = QStringLiteral("Saved to ") + path;
-            self->m_savedFolder = folder.path();
+            self->m_savedFolder = QFileInfo(path).absolutePath();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -456,6 +506,24 @@ QCoro::Task<> AttachmentList::_save(Attachment attachment)
     if (failure)
         self->m_error = messageFor(failure);
     self->setBusy(false);
+}
+
+void AttachmentList::askRemove(const Attachment& attachment)
+{
+    if (m_busy || readOnly())
+        return;
+    // The file goes at the service for good, for everyone who shares the task: ask first, with
+    // keeping it as the answer Enter gives.
+    auto* question = new Dialog(this, QStringLiteral("Remove ") + attachment.name + QLatin1Char('?'));
+    question->setObjectName(QStringLiteral("removeAttachmentQuestion"));
+    question->addAction(QStringLiteral("Keep it"), DialogRole::reject, true);
+    question->addAction(QStringLiteral("Remove"), DialogRole::destructive);
+    QPointer<AttachmentList> self(this);
+    connect(question, &Dialog::finished, this, [self, attachment](bool yes) {
+        if (yes && self)
+            self->_remove(attachment);
+    });
+    question->open();
 }
 
 QCoro::Task<> AttachmentList::_remove(Attachment attachment)

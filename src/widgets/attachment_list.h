@@ -23,19 +23,24 @@ class FilePicker;
 class LinkButton;
 class TextLabel;
 
+// Asks where to save a file, starting at the suggested path; nothing when the user cancels.
+using SavePathChooser = std::function<QCoro::Task<std::optional<QString>>(QWidget* near, QString suggested)>;
+
 // Where the attachment list picks files from and saves copies to. A null member means the
-// desktop's own: the open dialog, the documents folder, the file manager.
+// desktop's own: the open dialog, the documents folder, the file manager, the save dialog.
 struct AttachmentAdapters {
     FilePicker* picker = nullptr;
     DocumentsFolder* documents = nullptr;
     std::function<void(const QString& folder)> openFolder;
+    SavePathChooser chooseSavePath;
 };
 
 // Files above this size show how much of them has gone out while they upload.
 inline constexpr qint64 kUploadProgressFrom = 1024 * 1024;
 
-// The files of one task, with adding, saving a copy and removing. It always lists the task
-// store's freshest copy of its task; a task the user may not change lists its files read-only.
+// The files of one task, with adding, saving a copy (never over another file, or where the
+// user chooses) and removing (asked first). It always lists the task store's freshest copy of
+// its task; a task the user may not change lists its files read-only.
 class AttachmentList : public QWidget {
     Q_OBJECT
 
@@ -57,7 +62,11 @@ private:
     // The actions behind the buttons; each does nothing while another runs.
     QCoro::Task<> _add();
     QCoro::Task<> _save(Attachment attachment);
+    QCoro::Task<> _saveAs(Attachment attachment);
+    void askRemove(const Attachment& attachment);
     QCoro::Task<> _remove(Attachment attachment);
+    // Fetches the attachment and hands its bytes to write, which returns the path written.
+    QCoro::Task<> download(Attachment attachment, std::function<QString(const QByteArray&)> write);
 
     void rebuild();
     void rebuildRows(const Todo& todo);

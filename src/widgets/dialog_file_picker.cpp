@@ -73,6 +73,28 @@ QCoro::Task<std::optional<PickedFile>> DialogFilePicker::pickFile(QObject* near)
     co_return PickedFile{QFileInfo(path).fileName(), std::move(bytes)};
 }
 
+QCoro::Task<std::optional<QString>> chooseSavePath(QWidget* near, QString suggested)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(near ? near->window() : nullptr, QStringLiteral("Save as"));
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setWindowModality(Qt::WindowModal);
+    const QFileInfo start(suggested);
+    dialog->setDirectory(start.absolutePath());
+    dialog->selectFile(start.fileName());
+
+    DialogEnd end(dialog);
+    dialog->open();
+    const bool accepted = co_await qCoro(&end, &DialogEnd::ended);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (!accepted || chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.front();
+}
+
 } // namespace orvel
 
 #include "dialog_file_picker.moc"

@@ -4,6 +4,8 @@
 
 #include "platform/file_picker.h"
 
+class QWidget;
+
 namespace orvel {
 
 // The desktop's own open dialog (QFileDialog, which goes through the XDG desktop portal where
@@ -12,5 +14,9 @@ class DialogFilePicker final : public FilePicker {
 public:
     QCoro::Task<std::optional<PickedFile>> pickFile(QObject* near) override;
 };
+
+// The desktop's save dialog, window-modal over near's window, opened at suggested (a folder
+// and a file name). It asks itself before a chosen file is replaced. Nothing when cancelled.
+QCoro::Task<std::optional<QString>> chooseSavePath(QWidget* near, QString suggested);
 
 } // namespace orvel

@@ -4,6 +4,7 @@
 
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/text_label.h"
 #include "theme/typography.h"
 #include "ui/bottom_sheet.h"
@@ -89,11 +90,11 @@ protected:
         painter.setFont(titleFont);
         painter.setPen(p.text);
         painter.drawText(QRect(x, y, room, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         titleMetrics.elidedText(text(), Qt::ElideRight, room));
+                         titleMetrics.elidedText(withoutBidiControls(text()), Qt::ElideRight, room));
         painter.setFont(lineFont);
         painter.setPen(p.muted);
         painter.drawText(QRect(x, y + titleMetrics.height() + 2, room, lineMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, lineMetrics.elidedText(m_line, Qt::ElideRight, room));
+                         Qt::AlignLeft | Qt::AlignVCenter, lineMetrics.elidedText(withoutBidiControls(m_line), Qt::ElideRight, room));
     }
 
 private:

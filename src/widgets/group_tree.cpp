@@ -4,6 +4,7 @@
 
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/text_label.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
@@ -297,7 +298,7 @@ protected:
             if (tip.isEmpty())
                 QToolTip::hideText();
             else
-                QToolTip::showText(help->globalPos(), tip, this);
+                QToolTip::showText(help->globalPos(), plainToolTip(tip), this);
             return true;
         }
         return Pressable::event(event);
@@ -346,7 +347,7 @@ protected:
         }
         const QFont nameFont = appFont(14, m_selected ? 800 : 600);
         const QFontMetrics metrics(nameFont);
-        const QString name = m_node ? m_node->group.name : QStringLiteral("All groups");
+        const QString name = m_node ? withoutBidiControls(m_node->group.name) : QStringLiteral("All groups");
         const int room = std::max(0, right - x);
         const QString shown = metrics.elidedText(name, Qt::ElideRight, room);
         m_elided = shown != name;

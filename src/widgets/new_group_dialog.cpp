@@ -6,6 +6,7 @@
 #include "services/error_text.h"
 #include "theme/field_label.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "ui/dialog.h"
 #include "ui/pressable.h"
 #include "ui/text_field.h"
@@ -143,7 +144,7 @@ Dialog* showNewGroupDialog(QWidget* context, TodoProvider& todos)
         parents->view()->setTextElideMode(Qt::ElideRight);
         parents->addItem(QStringLiteral("No parent (top level)"));
         for (const Category& group : groups)
-            parents->addItem(group.pathLabel(), QVariant::fromValue(static_cast<qlonglong>(group.id)));
+            parents->addItem(withoutBidiControls(group.pathLabel()), QVariant::fromValue(static_cast<qlonglong>(group.id)));
         caption->setBuddy(parents);
         column->addWidget(parents);
     }

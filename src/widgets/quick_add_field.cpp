@@ -7,6 +7,7 @@
 #include "services/todo_service.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
 #include "ui/chip.h"
@@ -75,7 +76,7 @@ public:
         setText(piece.label);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
-        setToolTip(QStringLiteral("Keep \"") + typed + QStringLiteral("\" in the title"));
+        setToolTip(plainToolTip(QStringLiteral("Keep \"") + typed + QStringLiteral("\" in the title")));
         setAccessibleName(piece.label);
     }
 

@@ -5,6 +5,7 @@
 #include "theme/brand_mark.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/text_label.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
@@ -95,7 +96,7 @@ protected:
         painter.setFont(labelFont);
         painter.setPen(m_selected ? tones.darkInk : p.text);
         painter.drawText(QRect(x, 0, std::max(0, right - x), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, std::max(0, right - x)));
+                         QFontMetrics(labelFont).elidedText(withoutBidiControls(text()), Qt::ElideRight, std::max(0, right - x)));
     }
 
 private:

@@ -25,7 +25,7 @@ QString countHtml(int count, const QString& word)
 {
     const QColor muted = PaletteContext::current().muted;
     return QStringLiteral("<span style=\"font-weight:700; font-size:13px; color:%1\">%2</span> %3")
-        .arg(muted.name(), QString::number(count), word);
+        .arg(muted.name(), QString::number(count), word.toHtmlEscaped());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "models/schedule/task_window.h"
 #include "theme/icons.h"
+#include "theme/plain_text.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
 #include "widgets/timeline_math.h"
@@ -280,9 +281,10 @@ void TimelinePainter::paintBox(QPainter& p, const QRectF& rect, const QColor& fi
     }
 }
 
-const TimelinePainter::TextLayout& TimelinePainter::layout(const QString& text, TimelineFace face, double width,
+const TimelinePainter::TextLayout& TimelinePainter::layout(const QString& given, TimelineFace face, double width,
                                                             int maxLines)
 {
+    const QString text = withoutBidiControls(given);
     const TextKey key{text, static_cast<int>(face), static_cast<int>(std::floor(width)), std::max(1, maxLines)};
     auto found = m_texts.constFind(key);
     if (found != m_texts.constEnd())

@@ -8,6 +8,7 @@
 #include "platform/date_format.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
 
@@ -130,7 +131,7 @@ void drawText(QPainter& painter, const QFont& font, const QFontMetricsF& metrics
 {
     painter.setFont(font);
     const qreal baseline = box.top() + (box.height() + metrics.ascent() - metrics.descent()) / 2;
-    painter.drawText(QPointF(x, baseline), text);
+    painter.drawText(QPointF(x, baseline), withoutBidiControls(text));
 }
 
 // Marks the found stretches of text, drawn from x on the line of box, behind the text. The text
@@ -280,7 +281,7 @@ TileLayout::TileLayout(const TileMeasure& measure, const Todo& todo, int width)
     : m_width(width), m_late(measure.m_late)
 {
     const qreal right = width - padX;
-    m_title = titleMetrics().elidedText(todo.title, Qt::ElideRight, std::max<qreal>(0, right - contentX));
+    m_title = titleMetrics().elidedText(withoutBidiControls(todo.title), Qt::ElideRight, std::max<qreal>(0, right - contentX));
     m_items.reserve(measure.m_items.size());
     const qreal bottom = flowItems(measure.m_widths, right, [&](int i, const QRectF& box) {
         m_items.append({measure.m_items[i], box});

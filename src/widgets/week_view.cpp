@@ -6,6 +6,7 @@
 #include "providers/todo_provider.h"
 #include "theme/icons.h"
 #include "theme/palette_context.h"
+#include "theme/plain_text.h"
 #include "theme/text_label.h"
 #include "theme/tones.h"
 #include "theme/typography.h"
@@ -48,7 +49,7 @@ public:
         const auto& item = m_view->m_plan.now;
         setVisible(item.has_value());
         setCursor(item && item->todo ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        setToolTip(item ? itemTitle(*item) : QString());
+        setToolTip(item ? plainToolTip(itemTitle(*item)) : QString());
         update();
     }
 
@@ -82,7 +83,7 @@ protected:
         const double right = card.right() - 34;
         const QFont titleFont = appFont(14, 700);
         const QFontMetricsF tm(titleFont);
-        const QString title = itemTitle(*item);
+        const QString title = withoutBidiControls(itemTitle(*item));
         const QString detail = orvel::nowBannerDetail(*item, m_view->m_plan.alsoNow, m_view->m_now);
         const double width = std::max(10.0, right - left);
         // Up to two lines of title, the second cut with an ellipsis.

@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(AttachmentsE2e, AFileIsAttachedSavedTwiceOverTheSameCopyAndRemoved)
+TEST_F(AttachmentsE2e, AFileIsAttachedSavedTwiceBesideTheFileInTheWayAndRemoved)
 {
     // Over a megabyte, so that the upload's progress is worth showing.
     QByteArray bytes(3 * 1024 * 1024 / 2, '\0');
@@ -95,25 +95,31 @@ TEST_F(AttachmentsE2e, AFileIsAttachedSavedTwiceOverTheSameCopyAndRemoved)
     const Attachment attachment = held().attachments.front();
     EXPECT_EQ(attachment.name, QStringLiteral("report.pdf"));
 
-    // A longer file of that name is in the way: the copy replaces it whole.
-    const QString path = QDir(folder).filePath(QStringLiteral("report.pdf"));
+    // A file of that name is in the way: it stays, and each copy takes the next free name.
+    const QString mine = QDir(folder).filePath(QStringLiteral("report.pdf"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray own(bytes.size() + 4096, 'o');
     {
-        QFile old(path);
+        QFile old(mine);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(bytes.size() + 4096, 'o'));
+        old.write(own);
     }
-    for (int round = 0; round < 2; ++round) {
+    const QString copies[] = {QDir(folder).filePath(QStringLiteral("report (2).pdf")),
+                              QDir(folder).filePath(QStringLiteral("report (3).pdf"))};
+    for (const QString& path : copies) {
         const QByteArray fetched = awaitTask(kim.todos.downloadAttachment(attachment));
         EXPECT_EQ(documents.saveCopy(attachment.name, fetched), path);
-        EXPECT_EQ(contentOf(path), bytes) << "round " << round;
+        EXPECT_EQ(contentOf(path), bytes) << path.toStdString();
     }
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.pdf")});
+    EXPECT_EQ(contentOf(mine), own);
+    const QString path = copies[0];
 
     awaitTask(kim.todos.removeAttachment(attachment.id));
     EXPECT_TRUE(held().attachments.isEmpty());
     EXPECT_THROW(awaitTask(kim.todos.downloadAttachment(attachment)), ApiException);
     EXPECT_EQ(contentOf(path), bytes) << "the saved copy is the user's own";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("report (2).pdf"), QStringLiteral("report (3).pdf"), QStringLiteral("report.pdf")}));
 }
 
 TEST_F(RefusingServer, AFileOverTheLimitIsRefusedWithTheServicesMessage)

@@ -54,7 +54,7 @@ TEST(ReminderAction, MarkDoneCompletesTheTaskAndRewritesTheWidget)
     agent.taskOfNotice = [](std::int64_t id) -> std::optional<std::int64_t> { return id / 2; };
     bool finished = false;
     agent.onMarkDone = [&](std::int64_t id) {
-        QCoro::connect(widgetInteractionCallback(QUrl(QStringLiteral("orvel://toggle?id=%1").arg(id)), kim.secrets,
+        QCoro::connect(widgetInteractionCallback(QUrl(kim.widget.toggleLink(id)), kim.secrets,
                                                  kim.widget, server.baseUrl()),
                        &agent, [&finished] { finished = true; });
     };

@@ -101,7 +101,7 @@ TEST_F(StateStore, ToggleLinkCompletesTheTaskAndRewritesTheWidget)
     awaitTask(kim.todos.load());
     ASSERT_EQ(kim.store.readInteger(QStringLiteral("open_count")), qint64(2));
 
-    awaitTask(widgetInteractionCallback(QUrl(QStringLiteral("orvel://toggle?id=%1").arg(sink.id)), kim.secrets,
+    awaitTask(widgetInteractionCallback(QUrl(kim.widget.toggleLink(sink.id)), kim.secrets,
                                         kim.widget, server.baseUrl()));
 
     EXPECT_EQ(kim.store.readInteger(QStringLiteral("open_count")), qint64(1));
@@ -114,7 +114,7 @@ TEST_F(StateStore, ToggleLinkCompletesTheTaskAndRewritesTheWidget)
     // Signed out, the link does nothing.
     const Todo bank = held(kim, QStringLiteral("Call bank"));
     awaitTask(kim.auth.logout());
-    awaitTask(widgetInteractionCallback(QUrl(QStringLiteral("orvel://toggle?id=%1").arg(bank.id)), kim.secrets,
+    awaitTask(widgetInteractionCallback(QUrl(kim.widget.toggleLink(bank.id)), kim.secrets,
                                         kim.widget, server.baseUrl()));
     EXPECT_EQ(kim.store.readInteger(QStringLiteral("open_count")), qint64(1));
 }

@@ -435,6 +435,29 @@ TEST_F(ShareScreenTest, RemovingAPersonAsksByName)
     EXPECT_EQ(toast(), QStringLiteral("Access removed."));
 }
 
+TEST_F(ShareScreenTest, APersonsNameIsShownAsWrittenInTheRowAndTheRemoveQuestion)
+{
+    serve(R"([{"id":6,"email":"lee@example.com","access":"write","status":"accepted",)"
+          R"("person":"<b>x</b><img src=\"/dev/zero\">"}])");
+    open();
+    const QString name = QStringLiteral("<b>x</b><img src=\"/dev/zero\">");
+    bool shown = false;
+    for (const TextLabel* label : screen->findChildren<TextLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        shown = shown || label->text() == name;
+    }
+    EXPECT_TRUE(shown);
+
+    QTest::mouseClick(screen->findChildren<IconButton*>(QStringLiteral("shareRemove")).at(0), Qt::LeftButton);
+    auto* question = window->findChild<Dialog*>();
+    ASSERT_NE(question, nullptr);
+    const auto* title = question->findChild<TextLabel*>();
+    EXPECT_EQ(title->text(), QStringLiteral("Remove ") + name + QLatin1Char('?'));
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    question->reject();
+    settle();
+}
+
 TEST_F(ShareScreenTest, ARefusedAccessChangeShowsTheLoadedAccessAgain)
 {
     serve(kThreePeople);

@@ -121,7 +121,7 @@ TEST_F(TaskDetailTest, AViewOnlyTaskHasItsMarkNoActionsAndFilesToSaveOnly)
     QStringList fileActions;
     for (IconButton* button : detail->attachments()->findChildren<IconButton*>())
         fileActions.append(button->toolTip());
-    EXPECT_EQ(fileActions, QStringList{QStringLiteral("Save a copy")});
+    EXPECT_EQ(fileActions, (QStringList{QStringLiteral("Save a copy"), QStringLiteral("Save as…")}));
 }
 
 TEST_F(TaskDetailTest, ACompletedTaskIsDoneCanBeReopenedAndDoesNotFinishByItself)

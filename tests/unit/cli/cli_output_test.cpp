@@ -240,5 +240,22 @@ TEST(CliOutput, InvitationsReadAsSentences)
     expectText(formatInvitations({}), QStringLiteral("No invitations.\n"));
 }
 
+TEST(TerminalText, ReplacesControlCharactersButTabAndNewline)
+{
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Plain title\twith tab\n"), QStringLiteral("Plain title\twith tab\n")},
+        {QStringLiteral("\u001b[31mred\u001b[0m"), QStringLiteral("\uFFFD[31mred\uFFFD[0m")},
+        {QStringLiteral("a\rb\u0007c\u0008d"), QStringLiteral("a\uFFFDb\uFFFDc\uFFFDd")},
+        {QStringLiteral("csi\u009b2Jnel\u0085"), QStringLiteral("csi\uFFFD2Jnel\uFFFD")},
+        {QStringLiteral("Übersicht – März €"), QStringLiteral("Übersicht – März €")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(terminalText(c.text), c.shown) << c.text.toStdString();
+}
+
 } // namespace
 } // namespace orvel

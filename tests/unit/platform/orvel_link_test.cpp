@@ -15,10 +15,12 @@ TEST(OrvelLink, ReadsOpenAndToggleLinks)
         OrvelLink expected;
     };
     const Case cases[] = {
-        {"orvel://open?id=42", {OrvelLink::Verb::open, 42}},
-        {"orvel://toggle?id=7", {OrvelLink::Verb::toggle, 7}},
-        {"ORVEL://open?id=1", {OrvelLink::Verb::open, 1}},
-        {"orvel://open?id=9223372036854775807", {OrvelLink::Verb::open, 9223372036854775807LL}},
+        {"orvel://open?id=42", {OrvelLink::Verb::open, 42, {}}},
+        {"orvel://toggle?id=7", {OrvelLink::Verb::toggle, 7, {}}},
+        {"orvel://toggle?id=7&token=Zk-3_q", {OrvelLink::Verb::toggle, 7, QStringLiteral("Zk-3_q")}},
+        {"orvel://toggle?token=Zk&id=8", {OrvelLink::Verb::toggle, 8, QStringLiteral("Zk")}},
+        {"ORVEL://open?id=1", {OrvelLink::Verb::open, 1, {}}},
+        {"orvel://open?id=9223372036854775807", {OrvelLink::Verb::open, 9223372036854775807LL, {}}},
     };
     for (const Case& c : cases) {
         const auto parsed = parseOrvelLink(QString::fromLatin1(c.link));
@@ -49,6 +51,10 @@ TEST(OrvelLink, RefusesEverythingElseWithAReason)
         "orvel://open?id=1&id=2",
         "orvel://open?id=1&then=rm",
         "orvel://open?task=1",
+        // Only a tick-off link carries the widget's token, and only one.
+        "orvel://open?id=1&token=abc",
+        "orvel://toggle?id=1&token=a&token=b",
+        "orvel://toggle?token=abc",
         "orvel://open/path?id=1",
         "orvel://user@open?id=1",
         "orvel://open:80?id=1",

@@ -427,3 +427,31 @@ TEST(ReminderAgent, AReminderFirstSeenAfterItsMomentIsShownOnceAsMissed)
 }
 
 } // namespace
+
+TEST(ReminderAgent, EscapesTitleAndBodyForAServerThatReadsMarkup)
+{
+    const QString title = QStringLiteral("<b>Due</b> & late");
+    const QString body = QStringLiteral("<a href=\"https://evil.example\">Pay</a>");
+    struct Case {
+        QStringList capabilities;
+        QString summary;
+        QString body;
+    };
+    const Case cases[] = {
+        {kFullCapabilities + QStringList{QStringLiteral("body-markup")},
+         QStringLiteral("&lt;b&gt;Due&lt;/b&gt; &amp; late"),
+         QStringLiteral("&lt;a href=\"https://evil.example\"&gt;Pay&lt;/a&gt;")},
+        // A server that shows bodies as plain text gets them as written.
+        {kFullCapabilities, title, body},
+    };
+    for (const Case& c : cases) {
+        AgentRig rig(c.capabilities);
+        REQUIRE_BUS(rig);
+        test::awaitTask(rig.store->schedule(Notice{12, title, body, {}, {}}, QDateTime::currentDateTime().addMSecs(-200)));
+        rig.startAgent();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.server->received().isEmpty(); }, 6000));
+        const Received r = rig.server->received().constFirst();
+        EXPECT_EQ(r.summary, c.summary);
+        EXPECT_EQ(r.body, c.body);
+    }
+}
