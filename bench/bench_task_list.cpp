@@ -82,9 +82,9 @@ void settle(TodoListView& view)
     int last = -1;
     for (int round = 0, still = 0; round < 10'000 && still < 3; ++round) {
         QApplication::processEvents();
-        const int now = view.verticalScrollBar()->maximum();
-        still = now == last ? still + 1 : 0;
-        last = now;
+        const int maximum = view.verticalScrollBar()->maximum();
+        still = maximum == last ? still + 1 : 0;
+        last = maximum;
     }
 }
 

@@ -13,7 +13,7 @@ set(ORVEL_SCREENSHOT_BASE_URL "https://orvel.app" CACHE STRING
 string(REGEX REPLACE "/+$" "" ORVEL_SCREENSHOT_BASE_URL "${ORVEL_SCREENSHOT_BASE_URL}")
 
 foreach(program orvel orvel-cli orvel-widget orvel-server)
-  if(TARGET ${program} AND NOT ORVEL_SANITIZE)
+  if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
@@ -37,10 +37,11 @@ if(TARGET orvel)
   install(FILES "${desktop_out}/app.orvel.orvel.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
 
-if(TARGET orvel-icon-tool AND NOT ORVEL_SANITIZE)
+if(TARGET orvel-icon-tool)
   set(icons_out "${CMAKE_BINARY_DIR}/icons/hicolor")
   add_custom_command(OUTPUT "${icons_out}/scalable/apps/orvel.svg"
-    COMMAND orvel-icon-tool "${icons_out}"
+    # A sanitized build's tool leaves the toolkit's own allocations to the end of the process.
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:orvel-icon-tool> "${icons_out}"
     DEPENDS orvel-icon-tool
     COMMENT "Drawing the application icons")
   add_custom_target(orvel-icons ALL DEPENDS "${icons_out}/scalable/apps/orvel.svg")
@@ -67,9 +68,10 @@ install(FILES "${PROJECT_SOURCE_DIR}/assets/package/copyright" "${doc_out}/chang
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Installs into a temporary folder and checks the desktop entries and the metainfo there.
-if(ORVEL_BUILD_TESTS AND TARGET orvel AND NOT ORVEL_SANITIZE)
+if(ORVEL_BUILD_TESTS AND TARGET orvel)
   add_test(NAME install_validate
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -P "${PROJECT_SOURCE_DIR}/cmake/InstallValidate.cmake")
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DHARDENED=$<AND:$<BOOL:${ORVEL_HARDEN}>,$<NOT:$<CONFIG:Debug>>>
+            -P "${PROJECT_SOURCE_DIR}/cmake/InstallValidate.cmake")
 endif()
 
 set(CPACK_PACKAGE_NAME orvel)
@@ -89,8 +91,9 @@ also while its window is closed. A small desktop widget (orvel-widget)
 shows your open tasks. The package also holds orvel-cli, the same
 account from the command line, and orvel-server, a small reference
 service for trying everything out on one machine.")
-# Qt loads the SVG images of the style sheets through a plugin: no library link shows it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# Qt loads the SVG images of the style sheets through a plugin, and orvel-server's password
+# check reads cracklib's dictionary: no library link shows either.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, cracklib-runtime")
 # Debug information stays out of the package; the build folder keeps it.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -98,6 +101,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # survive an upgrade.
 file(WRITE "${CMAKE_BINARY_DIR}/package/conffiles" "/etc/xdg/autostart/orvel-agent.desktop\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_BINARY_DIR}/package/conffiles")
-# The icons and notices need a theme and a notification server only where there is a desktop.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-roboto, fonts-material-design-icons-iconfont")
+# Roboto and the Material icons are compiled into the programs; on a Wayland session the
+# toolkit needs its Wayland platform plugin, which the X11 one does not bring.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

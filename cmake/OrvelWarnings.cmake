@@ -5,6 +5,11 @@ function(orvel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
   if(ORVEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    if(ORVEL_SANITIZE)
+      # g++ 12 reads the sanitizers' instrumentation of std::variant and std::optional members
+      # as maybe uninitialized (in the toolkit's headers as much as ours): still shown, not fatal.
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    endif()
   endif()
 endfunction()
 

@@ -53,8 +53,20 @@ int importIcs(const ImportOptions &options)
     FeedWriter writer(*conn, user->id, options.feedName, options.colour);
     IcsReport report = readIcs(text, now - 365LL * 86400, now + 730LL * 86400,
                                [&](const CalendarOccurrence &event) { writer.add(event); });
-    writer.commit();
     auto lines = report.summaryLines();
+    // A file cut short must not empty a good feed by accident.
+    if (report.cutOff && writer.events() < writer.previousEvents() && !options.replace) {
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            std::fprintf(stderr, "orvel-server: %s\n", lines[i].c_str());
+        }
+        std::fprintf(stderr,
+                     "orvel-server: the file is cut off and holds %lld complete %s where \"%s\" has %lld; "
+                     "the feed was kept (--replace replaces it anyway)\n",
+                     static_cast<long long>(writer.events()), writer.events() == 1 ? "event" : "events",
+                     options.feedName.c_str(), static_cast<long long>(writer.previousEvents()));
+        return 1;
+    }
+    writer.commit();
     std::printf("%s into \"%s\" for %s\n", lines.front().c_str(), options.feedName.c_str(), user->email.c_str());
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].rfind("skipped ", 0) == 0) {
@@ -90,7 +102,12 @@ int serve(const ServeOptions &options)
         }
     }
     if (app.bind() < 0) {
-        std::fprintf(stderr, "orvel-server: cannot listen on %s:%d\n", options.host.c_str(), options.port);
+        const int err = app.bindError();
+        const std::string why = err == EADDRINUSE ? "address already in use"
+                                : err != 0        ? std::strerror(err)
+                                                  : "the address cannot be used";
+        std::fprintf(stderr, "orvel-server: cannot listen on %s:%d: %s\n", options.host.c_str(), options.port,
+                     why.c_str());
         return 1;
     }
     std::printf("orvel-server: listening on %s\n", app.baseUrl().c_str());

@@ -20,6 +20,8 @@ public:
 
     // Binds the listening socket; returns the port or -1.
     int bind();
+    // Why bind() failed, as an errno value.
+    [[nodiscard]] int bindError() const { return m_api.bindError(); }
     // Serves until stop(); requests under way finish before it returns.
     void run();
     void stop();

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #ifndef ORVEL_SERVER_DEFAULT_BIN
 #define ORVEL_SERVER_DEFAULT_BIN "orvel-server"
@@ -99,7 +100,10 @@ ServerProcess::~ServerProcess()
 void ServerProcess::start()
 {
     std::vector<std::string> args = {binary(), "--db", dbPath().string(), "--data-dir", dataDir().string(),
-                                     "--listen", "127.0.0.1:0"};
+                                     "--listen", "127.0.0.1:0",
+                                     // Every test account signs up from loopback; tests of the
+                                     // sign-up limit pass a lower one, which comes later and wins.
+                                     "--signups-per-hour", "1000000"};
     args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
 
     int pipeFds[2];
@@ -175,7 +179,7 @@ void ServerProcess::restart()
     start();
 }
 
-RunResult runServerCommand(const std::vector<std::string> &args)
+RunResult runServerCommand(const std::vector<std::string> &args, std::chrono::milliseconds limit)
 {
     std::vector<std::string> full = {ServerProcess::binary()};
     full.insert(full.end(), args.begin(), args.end());
@@ -187,9 +191,25 @@ RunResult runServerCommand(const std::vector<std::string> &args)
     close(outFd);
     close(errFd);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    bool timedOut = false;
+    if (limit.count() > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                // Still serving: a command that should have refused to start did not.
+                timedOut = true;
+                kill(pid, SIGTERM);
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } else {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }
-    RunResult result{exitStatus(status), readFile(outName), readFile(errName)};
+    RunResult result{exitStatus(status), readFile(outName), readFile(errName), timedOut};
     unlink(outName);
     unlink(errName);
     return result;

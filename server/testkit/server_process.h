@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,7 +61,11 @@ struct RunResult {
     int status = -1;
     std::string out;
     std::string err;
+    // Still running when the time limit came, and stopped.
+    bool timedOut = false;
 };
-[[nodiscard]] RunResult runServerCommand(const std::vector<std::string> &args);
+// With a limit, a command still running by then is stopped (SIGTERM to its process id).
+[[nodiscard]] RunResult runServerCommand(const std::vector<std::string> &args,
+                                         std::chrono::milliseconds limit = std::chrono::milliseconds(0));
 
 } // namespace orvel::testkit

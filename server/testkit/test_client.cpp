@@ -119,7 +119,8 @@ Account signUp(TestClient &client, const std::string &username, const std::strin
     Account a;
     a.username = username;
     a.email = username + "@example.com";
-    a.password = "password-" + username;
+    // Strong enough for the service's password check, which refuses words and the user name.
+    a.password = "correct horse battery staple";
     client.token.clear();
     auto reply = client.post("/api/auth/register/", boost::json::object{{"email", a.email},
                                                                         {"username", a.username},

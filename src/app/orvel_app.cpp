@@ -154,9 +154,22 @@ void OrvelApp::deliverOpenTask()
     m_openTask.reset();
 }
 
+ThemeMode themeModeFor(AppThemeChoice choice)
+{
+    switch (choice) {
+    case AppThemeChoice::light:
+        return ThemeMode::light;
+    case AppThemeChoice::dark:
+        return ThemeMode::dark;
+    case AppThemeChoice::system:
+        break;
+    }
+    return ThemeMode::system;
+}
+
 void OrvelApp::applyThemeMode()
 {
-    m_themes->setMode(settings().themeMode());
+    m_themes->setMode(themeModeFor(settings().appTheme()));
 }
 
 } // namespace orvel

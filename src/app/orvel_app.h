@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
+#include "services/settings_types.h"
+#include "theme/theme_mode.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -25,6 +28,9 @@ class TaskCache;
 class ThemeManager;
 class TodoProvider;
 class WidgetService;
+
+// The theme mode the application frame applies for the chosen look.
+[[nodiscard]] ThemeMode themeModeFor(AppThemeChoice choice);
 
 // The root of the application: owns the three models for the life of the application, the
 // theme, and the window whose first screen is the gate. Models are made on first use; the

@@ -7,9 +7,13 @@
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 
+#include <QDebug>
+
 #include <array>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace orvel {
@@ -302,6 +306,31 @@ void RecordReader::checkText(std::string_view key) const
 void RecordReader::checkFlag(std::string_view key) const
 {
     static_cast<void>(optionalFlag(key));
+}
+
+void noteUnreadableRecord(const char* what, const char* problem)
+{
+    // Polls bring the same answer back every few minutes; one line per problem is enough.
+    // Past a few hundred distinct problems the rest are not logged at all.
+    static std::mutex mutex;
+    static std::set<std::string> logged;
+    constexpr std::size_t maxLogged = 256;
+    std::string line = std::string("Left out one of the ") + what + ": " + problem;
+    // The problem quotes what the service sent: no control characters into the log, and not
+    // all of a long text.
+    constexpr std::size_t maxLine = 300;
+    if (line.size() > maxLine)
+        line = line.substr(0, maxLine) + "...";
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    {
+        const std::lock_guard lock(mutex);
+        if (logged.size() >= maxLogged || !logged.insert(line).second)
+            return;
+    }
+    qWarning().noquote() << QString::fromStdString(line);
 }
 
 } // namespace orvel

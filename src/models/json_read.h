@@ -58,6 +58,10 @@ public:
     // A list of records in the order given; empty when missing or null.
     template <typename Record>
     [[nodiscard]] QList<Record> list(std::string_view key) const;
+    // As list, but a record that cannot be read is left out (see readRecords) instead of
+    // failing the whole list. For the lists an answer is made of, not for parts of one record.
+    template <typename Record>
+    [[nodiscard]] QList<Record> records(std::string_view key, const char* what) const;
 
 private:
     // The value under key, null included; nullptr when the key is missing.
@@ -78,6 +82,36 @@ private:
     // writes them, so most lookups hit here without searching.
     mutable std::size_t m_next = 0;
 };
+
+// Notes that one record of a list of `what` ("tasks", "events") could not be read and was
+// left out. Each distinct problem is logged once, however often the same answer comes back.
+void noteUnreadableRecord(const char* what, const char* problem);
+
+// The records of a list in the order given. One record that cannot be read is left out and
+// noted, so that a single bad record never hides all the others.
+template <typename Record>
+[[nodiscard]] QList<Record> readRecords(const boost::json::array& items, const char* what)
+{
+    QList<Record> records;
+    records.reserve(static_cast<qsizetype>(items.size()));
+    for (const boost::json::value& item : items) {
+        try {
+            records.append(Record::fromJson(item));
+        } catch (const RecordError& error) {
+            noteUnreadableRecord(what, error.what());
+        }
+    }
+    return records;
+}
+
+template <typename Record>
+QList<Record> RecordReader::records(std::string_view key, const char* what) const
+{
+    const boost::json::array* items = optionalArray(key);
+    if (items == nullptr)
+        return {};
+    return readRecords<Record>(*items, what);
+}
 
 template <typename Record>
 QList<Record> RecordReader::list(std::string_view key) const

@@ -28,8 +28,6 @@ public:
     // Per cent, 0 to 100.
     [[nodiscard]] int widgetOpacity() const { return m_widgetOpacity; }
     [[nodiscard]] ViewChoice defaultView() const { return m_defaultView; }
-    // The application frame's theme mode for appTheme.
-    [[nodiscard]] ThemeMode themeMode() const { return themeModeFor(m_appTheme); }
 
     // Reads every setting, then emits changed() once. Stores nothing.
     QCoro::Task<> load();

@@ -18,6 +18,7 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QTimeZone>
 
 #include <cstring>
 #include <memory>
@@ -27,6 +28,13 @@ namespace orvel {
 namespace {
 
 constexpr int kMaxRedirects = 5;
+
+// The IANA name of this device's zone, sent with every call so that the service judges
+// deadlines ("auto-complete at 12:00") on the user's clock rather than its own.
+QByteArray timeZoneName()
+{
+    return QTimeZone::systemTimeZoneId();
+}
 
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
@@ -267,7 +275,25 @@ QNetworkRequest ApiClient::_request(const QUrl& url, const Headers& headers) con
             continue;
         request.setRawHeader(name, value);
     }
+    if (isOnApiOrigin(url)) {
+        if (const QByteArray zone = timeZoneName(); !zone.isEmpty())
+            request.setRawHeader(QByteArrayLiteral("Time-Zone"), zone);
+    }
     return request;
+}
+
+void ApiClient::endSession()
+{
+    if (!m_refresh || m_baseProblem)
+        return;
+    boost::json::object body;
+    body["refresh"] = m_refresh->toStdString();
+    Headers headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+    const QNetworkRequest request = _request(_uri(QStringLiteral("/auth/logout/")), headers);
+    // Not awaited: whatever the answer (a service without the route says 404 or 405) or a
+    // failure to reach it, logging out on this device goes ahead.
+    QNetworkReply* reply = m_http.post(request, encode(body));
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
 QCoro::Task<ApiClient::Response> ApiClient::_receive(QNetworkReply* raw)

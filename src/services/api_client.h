@@ -63,6 +63,9 @@ public:
     // Without a refresh token the stored one stays.
     QCoro::Task<> saveTokens(QString access, std::optional<QString> refresh);
     QCoro::Task<> clearTokens();
+    // Asks the service to end the session of the refresh token held (the call goes out and is
+    // not waited for); does nothing without one. Call it before clearTokens().
+    void endSession();
 
     QCoro::Task<boost::json::value> get(QString path);
     QCoro::Task<boost::json::value> post(QString path, std::optional<boost::json::object> body = std::nullopt,

@@ -65,6 +65,7 @@ QCoro::Task<User> AuthService::updateProfile(ProfileChanges changes)
 
 QCoro::Task<> AuthService::logout()
 {
+    m_api.endSession();
     co_await m_api.clearTokens();
 }
 

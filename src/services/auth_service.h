@@ -36,7 +36,7 @@ public:
     QCoro::Task<User> registerUser(QString email, QString name, QString password, QString username);
     QCoro::Task<User> me();
     QCoro::Task<User> updateProfile(ProfileChanges changes);
-    // Forgets the tokens; no request.
+    // Forgets the tokens, after asking the service to end the session (best effort, not waited for).
     QCoro::Task<> logout();
 
 private:

@@ -149,17 +149,4 @@ ViewChoice fromKey<ViewChoice>(const std::optional<QString>& text)
     return pick(kViewChoices, text);
 }
 
-ThemeMode themeModeFor(AppThemeChoice choice)
-{
-    switch (choice) {
-    case AppThemeChoice::light:
-        return ThemeMode::light;
-    case AppThemeChoice::dark:
-        return ThemeMode::dark;
-    case AppThemeChoice::system:
-        break;
-    }
-    return ThemeMode::system;
-}
-
 } // namespace orvel

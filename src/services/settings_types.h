@@ -21,9 +21,6 @@ enum class WidgetSort { urgency, deadline, none };
 // The view the task list opens in. "automatic" is stored as "auto".
 enum class ViewChoice { automatic, list, week, day };
 
-// The theme mode the application frame applies, derived from an AppThemeChoice.
-enum class ThemeMode { system, light, dark };
-
 inline constexpr std::array kAppThemeChoices{AppThemeChoice::system, AppThemeChoice::light, AppThemeChoice::dark};
 inline constexpr std::array kWidgetSorts{WidgetSort::urgency, WidgetSort::deadline, WidgetSort::none};
 inline constexpr std::array kViewChoices{ViewChoice::automatic, ViewChoice::list, ViewChoice::week, ViewChoice::day};
@@ -53,7 +50,5 @@ template <>
 [[nodiscard]] WidgetSort fromKey<WidgetSort>(const std::optional<QString>& text);
 template <>
 [[nodiscard]] ViewChoice fromKey<ViewChoice>(const std::optional<QString>& text);
-
-[[nodiscard]] ThemeMode themeModeFor(AppThemeChoice choice);
 
 } // namespace orvel

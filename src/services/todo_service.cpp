@@ -57,7 +57,7 @@ QCoro::Task<QList<CalendarEvent>> TodoService::fetchEvents(QDate from, QDate to)
 {
     const boost::json::value answer = co_await m_api.get(QStringLiteral("/calendar-events/?from=") + _date(from)
                                                          + QStringLiteral("&to=") + _date(to));
-    co_return RecordReader(answer, "calendar answer").list<CalendarEvent>("events");
+    co_return RecordReader(answer, "calendar answer").records<CalendarEvent>("events", "events");
 }
 
 QCoro::Task<Category> TodoService::createCategory(QString color, QString name, std::optional<std::int64_t> parent)

@@ -3,6 +3,7 @@
 // Small helpers the endpoint services share for writing bodies and reading answers.
 #pragma once
 
+#include "models/json_read.h"
 #include "models/record_error.h"
 
 #include <boost/json/array.hpp>
@@ -23,18 +24,15 @@ namespace orvel::wire {
     return boost::json::string(boost::json::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-// An answer that must be a list of records; anything else is a RecordError.
+// An answer that must be a list of records; anything else is a RecordError. A record of
+// the list that cannot be read is left out and logged (readRecords).
 template<typename Record>
 [[nodiscard]] QList<Record> readList(const boost::json::value& answer, const char* what)
 {
     const boost::json::array* items = answer.if_array();
     if (!items)
         throw RecordError(std::string("expected a list of ") + what);
-    QList<Record> records;
-    records.reserve(static_cast<qsizetype>(items->size()));
-    for (const boost::json::value& item : *items)
-        records.append(Record::fromJson(item));
-    return records;
+    return readRecords<Record>(*items, what);
 }
 
 } // namespace orvel::wire

@@ -36,13 +36,21 @@ SchemePreference preferenceFromPortal(uint value)
     }
 }
 
-PortalColourScheme::PortalColourScheme(QObject* parent) : SystemColourScheme(parent)
+PortalColourScheme::PortalColourScheme(QObject* parent)
+    : PortalColourScheme(QDBusConnection::sessionBus(), parent)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+}
+
+PortalColourScheme::PortalColourScheme(QDBusConnection bus, QObject* parent) : SystemColourScheme(parent)
+{
     if (!bus.isConnected())
         return;
+    // QtDBus matches the slot's parameters by their registered type names, and QDBusVariant's
+    // is registered only on first use: without this the connection silently never forms, and
+    // only the value read at start would ever apply.
+    qRegisterMetaType<QDBusVariant>();
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                SLOT(onSettingChanged(QString,QString,QDBusVariant)));
 
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                        QStringLiteral("Read"));

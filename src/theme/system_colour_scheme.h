@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 
 class QDBusVariant;
@@ -30,6 +31,8 @@ class PortalColourScheme : public SystemColourScheme {
     Q_OBJECT
 public:
     explicit PortalColourScheme(QObject* parent = nullptr);
+    // On a bus of the caller's choosing (tests run a private one).
+    explicit PortalColourScheme(QDBusConnection bus, QObject* parent = nullptr);
     [[nodiscard]] SchemePreference preference() const override { return m_preference; }
 
 private Q_SLOTS:

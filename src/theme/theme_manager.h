@@ -4,8 +4,7 @@
 
 #include "theme/system_colour_scheme.h"
 #include "theme/theme.h"
-// ThemeMode: one enumeration for the settings that choose the mode and the frame that applies it.
-#include "services/settings_types.h"
+#include "theme/theme_mode.h"
 
 #include <QObject>
 #include <QPointer>

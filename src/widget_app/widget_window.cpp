@@ -119,6 +119,10 @@ void WidgetWindow::contextMenuEvent(QContextMenuEvent* event)
     QAction* sticky = menu.addAction(QStringLiteral("Show on every workspace"));
     sticky->setCheckable(true);
     sticky->setChecked(m_allWorkspaces);
+    if (!windowStackingHints(QGuiApplication::platformName())) {
+        below->setVisible(false);
+        sticky->setVisible(false);
+    }
     QAction* autostart = menu.addAction(QStringLiteral("Start with the desktop"));
     autostart->setCheckable(true);
     autostart->setChecked(widgetAutostartOn());
@@ -138,6 +142,11 @@ void WidgetWindow::contextMenuEvent(QContextMenuEvent* event)
         QApplication::quit();
     }
     saveState();
+}
+
+bool windowStackingHints(const QString& platformName)
+{
+    return platformName == QLatin1String("xcb");
 }
 
 bool widgetAutostartOn()

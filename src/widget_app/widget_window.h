@@ -43,6 +43,11 @@ private:
     bool m_allWorkspaces = true;
 };
 
+// Whether the platform lets a window ask to stay below others and on every workspace: X11
+// window managers do; Wayland compositors and the offscreen platform do not, so the widget's
+// menu leaves those entries out there.
+[[nodiscard]] bool windowStackingHints(const QString& platformName);
+
 // The autostart entry that starts the widget with the desktop, written or removed.
 // Returns why it failed, if it did.
 [[nodiscard]] std::optional<QString> setWidgetAutostart(bool on, const QString& program);

@@ -174,10 +174,19 @@ protected:
         proxy = std::make_unique<FaultProxy>(s_server->baseUrl());
         proxy->setPace(64, 1);
         app = std::make_unique<AppState>(proxy->baseUrl(), kNow);
-        app->storeTokens(s_access, s_refresh);
         direct = std::make_unique<AppState>(s_server->baseUrl(), kNow);
-        direct->storeTokens(s_access, s_refresh);
-        awaitTask(direct->api.loadTokens());
+        // Scenarios that log out, or that renew through a refused call, end or rotate their
+        // session at the service; they get one of their own so that the shared one stays valid.
+        const auto& [op, harm] = GetParam();
+        if (op == Op::signIn || op == Op::signOut || harm.name == std::string_view("unauthorized")) {
+            awaitTask(direct->auth.login(QStringLiteral("faye"), kPassword));
+            app->storeTokens(direct->api.accessToken().value_or(QString()),
+                             direct->api.refreshToken().value_or(QString()));
+        } else {
+            app->storeTokens(s_access, s_refresh);
+            direct->storeTokens(s_access, s_refresh);
+            awaitTask(direct->api.loadTokens());
+        }
 
         NewTodo todo;
         todo.title = QStringLiteral("File the tax return");

@@ -99,7 +99,9 @@ TEST_F(SharingE2e, AGroupSharedByAddressIsAcceptedSeenChangedAndRevoked)
     const Todo task = awaitTask(kim->todos.createTodo(pack));
 
     const Share share = awaitTask(kim->shares.invite(QStringLiteral("read"), trip.id, ana->email(), std::nullopt));
-    EXPECT_TRUE(share.isInvited()) << share.status.toStdString();
+    // To the owner it answers as for any address, so that sharing cannot test which are registered.
+    EXPECT_TRUE(share.isWaiting()) << share.status.toStdString();
+    EXPECT_FALSE(share.person.has_value());
 
     // The invitation reaches the other account's task store; accepting it shows the group.
     awaitTask(ana->app.todos.load());

@@ -3,6 +3,9 @@
 #include "server_test_support.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <sstream>
@@ -53,6 +56,74 @@ TEST(FilesAtRest, AnExistingDatabaseOthersCanReadIsWarnedAboutAtStart)
     EXPECT_NE(log.find("warning: other accounts can read or write " + server.dbPath().string() + " (mode 0644)"),
               std::string::npos)
         << log;
+}
+
+// A folder of this test's own, for databases planted by hand.
+class PlantedDatabase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvel-planted-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    testkit::RunResult serveOn(const std::filesystem::path &db)
+    {
+        return testkit::runServerCommand({"--db", db.string(), "--listen", "127.0.0.1:0"}, std::chrono::seconds(3));
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(PlantedDatabase, AFileOthersMayWriteOrAnotherAccountOwnsIsRefused)
+{
+    const auto db = m_dir / "orvel.sqlite";
+    {
+        ServerProcess made;
+        made.stop();
+        std::filesystem::copy_file(made.dbPath(), db);
+    }
+    ::chmod(db.c_str(), 0666);
+    auto writable = serveOn(db);
+    EXPECT_FALSE(writable.timedOut);
+    EXPECT_NE(writable.status, 0);
+    EXPECT_NE(writable.err.find("refusing to open " + db.string()), std::string::npos) << writable.err;
+
+    ::chmod(db.c_str(), 0600);
+    if (::geteuid() != 0 || ::chown(db.c_str(), 65534, 65534) != 0) {
+        GTEST_SKIP() << "handing a file to another account needs root";
+    }
+    auto foreign = serveOn(db);
+    EXPECT_FALSE(foreign.timedOut);
+    EXPECT_NE(foreign.status, 0);
+    EXPECT_NE(foreign.err.find("another account"), std::string::npos) << foreign.err;
+}
+
+TEST_F(PlantedDatabase, ALinkPlantedWhereTheDatabaseWillBeIsNotFollowed)
+{
+    const auto db = m_dir / "orvel.sqlite";
+    const auto target = m_dir / "elsewhere.sqlite";
+    std::filesystem::create_symlink(target, db);
+    auto result = serveOn(db);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_NE(result.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST(Listening, ASecondServerOnAPortInUseFailsInsteadOfSharingIt)
+{
+    ServerProcess first;
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvel-second-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    auto second = testkit::runServerCommand(
+        {"--db", pattern + "/db", "--listen", "127.0.0.1:" + std::to_string(first.port())}, std::chrono::seconds(3));
+    std::filesystem::remove_all(pattern);
+    EXPECT_FALSE(second.timedOut);
+    EXPECT_NE(second.status, 0);
+    EXPECT_NE(second.err.find("address already in use"), std::string::npos) << second.err;
 }
 
 TEST(HttpDetails, AKnownPathWithAMethodItDoesNotServeIs405WithAllow)

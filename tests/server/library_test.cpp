@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
 // Pure pieces of the service, tested without HTTP (the program runs with TZ=UTC).
+#include "auth/login_backoff.h"
 #include "auth/login_limiter.h"
 #include "core/options.h"
 #include "core/time_text.h"
@@ -74,6 +75,39 @@ TEST(LoginLimiter, TheTenthFailureBlocksUntilItIsAMinuteOld)
     EXPECT_FALSE(limiter.blocked("k", t0 + std::chrono::seconds(60)));
 }
 
+TEST(LoginBackoff, DelaysDoubleAfterTheFreeFailuresStopAtTheCapAndAreForgotten)
+{
+    using namespace std::chrono_literals;
+    LoginBackoff backoff(BackoffPolicy{2, 1000ms, 4000ms, 3600s});
+    auto t = LoginBackoff::Clock::time_point{} + 1h;
+    auto fail = [&] {
+        ASSERT_FALSE(backoff.admit("k", t).has_value());
+        backoff.failed("k", t);
+    };
+    fail();
+    fail();
+    struct Step {
+        std::chrono::milliseconds wait; // the delay owed after the failures so far
+    };
+    // After 2 free failures: 1 s, then 2 s, then the 4 s cap for good.
+    for (const auto &step : {Step{1000ms}, Step{2000ms}, Step{4000ms}, Step{4000ms}}) {
+        auto owed = backoff.admit("k", t);
+        ASSERT_TRUE(owed.has_value());
+        EXPECT_EQ(*owed, step.wait);
+        EXPECT_EQ(backoff.admit("k", t + step.wait - 1ms).has_value(), true);
+        t += step.wait;
+        fail();
+    }
+    EXPECT_FALSE(backoff.admit("other", t).has_value());
+    // An hour of quiet forgives; so does a success.
+    t += 3600s;
+    fail();
+    fail();
+    EXPECT_TRUE(backoff.admit("k", t).has_value());
+    backoff.succeeded("k");
+    EXPECT_FALSE(backoff.admit("k", t).has_value());
+}
+
 TEST(CommandLine, ReadsTheServeOptions)
 {
     auto cmd = parseCommandLine({"--db", "x.sqlite", "--listen", "0.0.0.0:0", "--seed-demo", "--access-ttl", "60",
@@ -90,6 +124,13 @@ TEST(CommandLine, ReadsTheServeOptions)
 
     auto chosen = parseCommandLine({"--db", "x", "--demo-password", "given"}, std::string("from-env"));
     EXPECT_EQ(chosen.serve.demoPassword, "given");
+
+    auto limits = parseCommandLine({"--db", "x", "--login-delay-ms", "250", "--signups-per-hour", "3"}, std::nullopt);
+    EXPECT_EQ(limits.serve.settings.logins.baseDelay, std::chrono::milliseconds(250));
+    EXPECT_EQ(limits.serve.settings.signupsPerHour, 3);
+    auto defaults = parseCommandLine({"--db", "x"}, std::nullopt);
+    EXPECT_EQ(defaults.serve.settings.logins.baseDelay, std::chrono::milliseconds(1000));
+    EXPECT_EQ(defaults.serve.settings.signupsPerHour, 20);
 }
 
 TEST(CommandLine, RefusesMissingAndMalformedValues)
@@ -103,6 +144,8 @@ TEST(CommandLine, RefusesMissingAndMalformedValues)
         {"--db", "x", "--access-ttl"},
         {"--db", "x", "--public-url", "ftp://host"},
         {"--db", "x", "--frobnicate"},
+        {"--db", "x", "--login-delay-ms", "0"},
+        {"--db", "x", "--signups-per-hour", "none"},
         {"import-ics", "--db", "x", "--user", "a@example.com", "file.ics"},
         {"import-ics", "--db", "x", "--user", "a@example.com", "--feed", "F", "--colour", "red", "file.ics"},
     };

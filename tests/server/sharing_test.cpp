@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "server_test_support.h"
 
+#include <httplib.h>
+
 namespace orvel::servertest {
 namespace {
 
@@ -180,7 +182,7 @@ TEST_F(AccessRules, OthersCannotManageTheOwnersSharesOrLinks)
     EXPECT_EQ(s_owner->api().del("/api/public-links/" + std::to_string(linkId) + "/").status, 204);
 }
 
-TEST(Sharing, AShareToANewAddressWaitsAndBecomesAnInvitationOnSignUp)
+TEST(Sharing, AShareToANewAddressIsClaimedThroughItsLinkOnlyAndNamesThePersonOnceAccepted)
 {
     auto &server = sharedServer();
     auto owner = newPerson(server, "inviter", "Ivy Inviter");
@@ -197,8 +199,20 @@ TEST(Sharing, AShareToANewAddressWaitsAndBecomesAnInvitationOnSignUp)
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("Trip"), std::string::npos);
 
+    // Signing up with the address proves nothing: the share keeps waiting for its link.
+    TestClient squatter(server.host(), server.port());
+    (void)testkit::signUp(squatter, later, "Not Lou");
+    EXPECT_TRUE(squatter.get("/api/invitations/").array().empty());
+
     TestClient api(server.host(), server.port());
-    auto account = testkit::signUp(api, later, "Lou Later");
+    const std::string lou = uniqueName("lou");
+    auto made = api.post("/api/auth/register/", object{{"email", lou + "@example.com"},
+                                                       {"username", lou},
+                                                       {"name", "Lou Later"},
+                                                       {"password", "correct horse battery staple"},
+                                                       {"invite_token", inviteUrl.substr(inviteUrl.rfind('/') + 1)}});
+    ASSERT_EQ(made.status, 201) << describe(made);
+    api.token = text(made.object(), "access");
     auto invitations = api.get("/api/invitations/").array();
     ASSERT_EQ(invitations.size(), 1U);
     auto inv = invitations[0].as_object();
@@ -208,12 +222,12 @@ TEST(Sharing, AShareToANewAddressWaitsAndBecomesAnInvitationOnSignUp)
     EXPECT_EQ(text(inv, "from_name"), "Ivy Inviter");
     EXPECT_EQ(text(inv, "from_email"), owner.account.email);
 
+    // Until the answer the owner sees no name: claiming is not accepting.
     auto listed = owner.api().get("/api/shares/?category=" + std::to_string(group)).array();
     ASSERT_EQ(listed.size(), 1U);
-    EXPECT_EQ(text(listed[0].as_object(), "status"), "invited");
-    EXPECT_EQ(text(listed[0].as_object(), "person"), "Lou Later");
-    EXPECT_TRUE(listed[0].as_object().at("invite_url").is_null());
-    // The old invitation link is spent once an account holds the address.
+    EXPECT_EQ(text(listed[0].as_object(), "status"), "waiting");
+    EXPECT_TRUE(listed[0].as_object().at("person").is_null());
+    // The link is spent once claimed.
     EXPECT_EQ(owner.api().getUrl(inviteUrl).status, 404);
 
     // No access before the answer.
@@ -224,7 +238,56 @@ TEST(Sharing, AShareToANewAddressWaitsAndBecomesAnInvitationOnSignUp)
     api.get("/api/todos/");
     auto accepted = owner.api().get("/api/shares/?category=" + std::to_string(group)).array()[0].as_object();
     EXPECT_EQ(text(accepted, "status"), "accepted");
+    EXPECT_EQ(text(accepted, "person"), "Lou Later");
+    EXPECT_TRUE(accepted.at("invite_url").is_null());
     EXPECT_FALSE(text(accepted, "last_seen_at").empty());
+}
+
+TEST(Sharing, ChangingTheEmailToAWaitingAddressClaimsNothingButOpeningTheLinkSignedInDoes)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "private", "Pia");
+    const auto group = makeGroup(owner.api(), "Private plans");
+    const std::string address = uniqueName("absent") + "@example.com";
+    auto waiting = share(owner.api(), address, "write", "category", group);
+    const std::string inviteUrl = text(waiting, "invite_url");
+
+    auto thief = newPerson(server, "thief");
+    auto moved = thief.api().patch("/api/auth/me/", object{{"email", address}});
+    ASSERT_EQ(moved.status, 200) << describe(moved);
+    EXPECT_TRUE(thief.api().get("/api/invitations/").array().empty());
+    EXPECT_EQ(thief.api().get("/api/todos/?category=" + std::to_string(group)).status, 404);
+    thief.api().patch("/api/auth/me/", object{{"email", thief.account.email}});
+
+    // Whoever the owner gave the link to claims it by opening it signed in.
+    auto friendly = newPerson(server, "friend");
+    auto opened = friendly.api().getUrl(inviteUrl);
+    EXPECT_EQ(opened.status, 200);
+    EXPECT_NE(opened.body.find("waits for you"), std::string::npos);
+    auto invitations = friendly.api().get("/api/invitations/").array();
+    ASSERT_EQ(invitations.size(), 1U);
+    EXPECT_EQ(text(invitations[0].as_object(), "target_name"), "Private plans");
+    EXPECT_TRUE(thief.api().get("/api/invitations/").array().empty());
+}
+
+TEST(Sharing, InvitingAnswersAlikeWhetherOrNotTheAddressHasAnAccount)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "prober");
+    auto known = newPerson(server, "known", "Known Person");
+    const auto task = makeTask(owner.api(), "Probe");
+    auto toKnown = share(owner.api(), known.account.email, "read", "todo", task);
+    auto toNobody = share(owner.api(), uniqueName("nobody") + "@example.com", "read", "todo", task);
+    for (const auto *answer : {&toKnown, &toNobody}) {
+        EXPECT_EQ(text(*answer, "status"), "waiting");
+        EXPECT_TRUE(answer->at("person").is_null());
+        EXPECT_FALSE(text(*answer, "invite_url").empty());
+        EXPECT_EQ(answer->size(), toKnown.size());
+    }
+    // The account that has the address still finds the invitation in the app, as before.
+    auto invitations = known.api().get("/api/invitations/").array();
+    ASSERT_EQ(invitations.size(), 1U);
+    EXPECT_EQ(text(invitations[0].as_object(), "target_name"), "Probe");
 }
 
 TEST(Sharing, DecliningAnInvitationRemovesTheShare)
@@ -234,7 +297,7 @@ TEST(Sharing, DecliningAnInvitationRemovesTheShare)
     auto guest = newPerson(server, "decguest");
     const auto task = makeTask(owner.api(), "Single task");
     auto made = share(owner.api(), guest.account.email, "read", "todo", task);
-    EXPECT_EQ(text(made, "status"), "invited");
+    EXPECT_EQ(text(made, "status"), "waiting");
     auto invitations = guest.api().get("/api/invitations/").array();
     ASSERT_EQ(invitations.size(), 1U);
     EXPECT_EQ(text(invitations[0].as_object(), "target_kind"), "task");
@@ -377,6 +440,78 @@ TEST(PublicLinks, ATaskLinkShowsThatTaskOnly)
     EXPECT_EQ(page.body.find("Not me"), std::string::npos);
     EXPECT_EQ(owner.api().get("/api/public-links/?todo=" + std::to_string(task)).array().size(), 1U);
     EXPECT_EQ(owner.api().get("/api/public-links/").status, 400);
+}
+
+TEST(PublicLinks, HeadIsNoViewAHiddenFinishedTaskStaysHiddenAndANamelessOwnerIsSomeone)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "nameless");
+    const auto task = makeTask(owner.api(), "Finished alone");
+    ASSERT_EQ(owner.api().patch("/api/todos/" + std::to_string(task) + "/", object{{"completed", true}}).status, 200);
+    auto made = owner.api().post("/api/public-links/", object{{"todo", task}});
+    ASSERT_EQ(made.status, 201);
+    const auto linkId = idOf(made);
+    const std::string url = text(made.object(), "url");
+    TestClient anonymous(server.host(), server.port());
+
+    auto page = anonymous.getUrl(url);
+    EXPECT_NE(page.body.find("Finished alone"), std::string::npos);
+    EXPECT_NE(page.body.find("Someone"), std::string::npos);
+    EXPECT_EQ(page.body.find(owner.account.username), std::string::npos);
+    EXPECT_EQ(page.body.find(owner.account.email), std::string::npos);
+
+    httplib::Client raw(server.host(), server.port());
+    auto head = raw.Head(url.substr(server.baseUrl().size()));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    auto links = owner.api().get("/api/public-links/?todo=" + std::to_string(task)).array();
+    ASSERT_EQ(links.size(), 1U);
+    EXPECT_EQ(links[0].as_object().at("view_count"), 1);
+
+    ASSERT_EQ(owner.api().patch("/api/public-links/" + std::to_string(linkId) + "/", object{{"show_completed", false}})
+                  .status,
+              200);
+    auto hidden = anonymous.getUrl(url);
+    EXPECT_EQ(hidden.status, 200);
+    EXPECT_EQ(hidden.body.find("Finished alone"), std::string::npos);
+}
+
+TEST(Sharing, OnlyTheOwnerMovesATaskBetweenGroups)
+{
+    auto &server = sharedServer();
+    auto owner = newPerson(server, "mover");
+    auto writer = newPerson(server, "movewriter");
+    const auto hiddenGroup = makeGroup(owner.api(), "Private");
+    const auto sharedGroup = makeGroup(owner.api(), "Seen by others");
+    const auto alone = makeTask(owner.api(), "Shared alone", hiddenGroup);
+    const auto inShared = makeTask(owner.api(), "In the shared group", sharedGroup);
+    share(owner.api(), writer.account.email, "write", "todo", alone);
+    share(owner.api(), writer.account.email, "write", "category", sharedGroup);
+    acceptAll(writer.api());
+
+    struct Case {
+        const char *what;
+        std::int64_t task;
+        value category;
+    };
+    const Case refusals[] = {
+        {"out of a private group into a shared one", alone, sharedGroup},
+        {"out of a group the writer sees", inShared, nullptr},
+    };
+    for (const auto &c : refusals) {
+        auto reply = writer.api().patch("/api/todos/" + std::to_string(c.task) + "/", object{{"category", c.category}});
+        EXPECT_EQ(reply.status, 403) << c.what;
+        EXPECT_FALSE(text(reply.object(), "detail").empty()) << c.what;
+    }
+    auto ownerView = owner.api().get("/api/todos/" + std::to_string(alone) + "/").object();
+    EXPECT_EQ(ownerView.at("category"), hiddenGroup);
+
+    // Edits that leave the group as it is still work.
+    auto kept = writer.api().patch("/api/todos/" + std::to_string(inShared) + "/",
+                                   object{{"title", "Renamed"}, {"category", sharedGroup}});
+    EXPECT_EQ(kept.status, 200) << describe(kept);
+    auto moved = owner.api().patch("/api/todos/" + std::to_string(alone) + "/", object{{"category", sharedGroup}});
+    EXPECT_EQ(moved.status, 200) << describe(moved);
 }
 
 } // namespace

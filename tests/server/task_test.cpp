@@ -2,6 +2,10 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "server_test_support.h"
 
+#include <httplib.h>
+
+#include <ctime>
+
 namespace orvel::servertest {
 namespace {
 
@@ -244,6 +248,43 @@ TEST(Tasks, AutoCompleteFinishesTasksOnceTheirDeadlinePasses)
     EXPECT_EQ(findTask(api, dayPassed).at("completed"), false);
     ASSERT_EQ(api.patch(path, object{{"due_date", dayFromToday(-2)}}).status, 200);
     EXPECT_EQ(findTask(api, dayPassed).at("completed"), true);
+}
+
+TEST(Tasks, AutoCompleteJudgesTheDeadlineInTheZoneTheAccountsClientNamed)
+{
+    auto &server = sharedServer();
+    // Two hours ago on the service's clock (UTC) is still ahead of the wall clock in Pago Pago
+    // (UTC-11, no daylight saving).
+    const std::time_t twoHoursAgo = std::time(nullptr) - 2 * 3600;
+    std::tm utc{};
+    gmtime_r(&twoHoursAgo, &utc);
+    char date[16];
+    char time[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+    std::strftime(time, sizeof time, "%H:%M", &utc);
+    auto dueTask = [&](TestClient &api) {
+        object body = newTaskBody("due two hours ago in UTC");
+        body["due_date"] = date;
+        body["due_time"] = time;
+        body["auto_complete"] = true;
+        return makeTask(api, body);
+    };
+
+    auto far = newPerson(server, "pagopago");
+    httplib::Client raw(server.host(), server.port());
+    for (const char *zone : {"Pacific/Pago_Pago", "Mars/Olympus_Mons"}) {
+        // The unknown name that follows is ignored: the last good zone stays.
+        auto me = raw.Get("/api/auth/me/", {{"Authorization", "Bearer " + far.account.access}, {"Time-Zone", zone}});
+        ASSERT_TRUE(me);
+        ASSERT_EQ(me->status, 200) << zone;
+    }
+    const auto farTask = dueTask(far.api());
+    EXPECT_EQ(findTask(far.api(), farTask).at("completed"), false);
+
+    // An account whose client never named a zone keeps the service's.
+    auto near = newPerson(server, "servicezone");
+    const auto nearTask = dueTask(near.api());
+    EXPECT_EQ(findTask(near.api(), nearTask).at("completed"), true);
 }
 
 TEST(Groups, AGroupAnswersWithItsParentAndItsOpenTaskCount)

@@ -15,6 +15,7 @@
 
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QTimeZone>
 
 using namespace orvel;
 using namespace orvel::test;
@@ -91,6 +92,26 @@ TEST_F(ApiClientTest, BodiesGoOutWithTheirKeysInOrderAndEachMethodAsItself)
     EXPECT_EQ(sent[3].header("Content-Type"), "application/json");
     for (const RecordedRequest& request : sent)
         EXPECT_EQ(request.header("Authorization"), "Bearer acc-1") << request.target.toStdString();
+}
+
+TEST_F(ApiClientTest, EveryCallToTheServiceNamesTheDevicesTimeZone)
+{
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    ASSERT_FALSE(zone.isEmpty());
+    ASSERT_TRUE(QTimeZone(zone).isValid());
+    signIn(QStringLiteral("acc-1"), QStringLiteral("ref-1"));
+    peer.enqueue(CannedResponse::json(401, R"({"detail":"expired"})"));
+    peer.enqueue(kRefreshPath, CannedResponse::json(200, R"({"access":"acc-2"})"));
+    peer.enqueue(CannedResponse::json(200, R"([])"));
+    peer.enqueue(CannedResponse::json(201, R"({"id":1})"));
+
+    awaitTask(client.get(QStringLiteral("/todos/")));
+    awaitTask(client.post(QStringLiteral("/auth/token/"), boost::json::object{{"email", "kim"}}, false));
+
+    // The first try, the renewal, the retry and a call without a token.
+    ASSERT_EQ(peer.requests().size(), 4);
+    for (const RecordedRequest& request : peer.requests())
+        EXPECT_EQ(request.header("Time-Zone"), zone) << request.target.toStdString();
 }
 
 TEST_F(ApiClientTest, PostWithAuthOffCarriesNoBearerEvenWhenOneIsHeld)

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
+#include <QSignalSpy>
+
 #include <QNetworkAccessManager>
 
 #include <functional>
@@ -241,16 +245,67 @@ TEST_F(EndpointTest, SignInWithoutBothTokensStoresNothing)
     EXPECT_FALSE(store.contains(kRefreshTokenKey));
 }
 
-TEST_F(EndpointTest, LogoutForgetsTheTokensWithoutARequest)
+TEST_F(EndpointTest, LogoutAsksTheServiceToEndTheSessionAndForgetsTheTokensWhateverItAnswers)
 {
+    struct Case {
+        const char* what;
+        CannedResponse answer;
+    };
+    const Case cases[] = {
+        {"ended", CannedResponse::empty(204)},
+        {"a service without the route", CannedResponse::json(404, R"({"detail":"Not found."})")},
+        {"a service that refuses the method", CannedResponse::json(405, R"({"detail":"Method not allowed."})")},
+        {"a dropped connection", CannedResponse::closeConnection()},
+    };
+    for (const auto& c : cases) {
+        store.setValue(kAccessTokenKey, QStringLiteral("acc-0"));
+        store.setValue(kRefreshTokenKey, QStringLiteral("ref-0"));
+        awaitTask(client.loadTokens());
+        peer.clearRequests();
+        peer.enqueue(c.answer);
+        QSignalSpy arrived(&peer, &ScriptedPeer::requestReceived);
+
+        EXPECT_NO_THROW(awaitTask(services.auth.logout())) << c.what;
+
+        EXPECT_FALSE(store.contains(kAccessTokenKey)) << c.what;
+        EXPECT_FALSE(store.contains(kRefreshTokenKey)) << c.what;
+        EXPECT_FALSE(client.refreshToken().has_value()) << c.what;
+        ASSERT_TRUE(!peer.requests().isEmpty() || arrived.wait(5000)) << c.what;
+        const RecordedRequest& request = peer.requests().front();
+        EXPECT_EQ(request.method, "POST") << c.what;
+        EXPECT_EQ(request.target, "/api/auth/logout/") << c.what;
+        EXPECT_EQ(request.body, QByteArrayLiteral(R"({"refresh":"ref-0"})"))
+            << c.what;
+        // The refresh token is the whole credential; no access token rides along.
+        EXPECT_TRUE(request.header("Authorization").isEmpty()) << c.what;
+    }
+}
+
+TEST_F(EndpointTest, LogoutNeitherWaitsForNorNeedsAServiceOutOfReach)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString nobody = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    ApiClient unreachable(http, store, nobody);
+    AuthService auth(unreachable);
     store.setValue(kRefreshTokenKey, QStringLiteral("ref-0"));
-    awaitTask(client.loadTokens());
-
-    awaitTask(services.auth.logout());
-
-    EXPECT_TRUE(peer.requests().isEmpty());
-    EXPECT_FALSE(store.contains(kAccessTokenKey));
+    awaitTask(unreachable.loadTokens());
+    EXPECT_NO_THROW(awaitTask(auth.logout()));
     EXPECT_FALSE(store.contains(kRefreshTokenKey));
+
+    // A service that never answers does not hold logging out up either.
+    peer.hold();
+    store.setValue(kRefreshTokenKey, QStringLiteral("ref-1"));
+    awaitTask(client.loadTokens());
+    awaitTask(services.auth.logout(), std::chrono::seconds(2));
+    EXPECT_FALSE(store.contains(kRefreshTokenKey));
+    peer.release();
+
+    // Without a refresh token there is no session to end and nothing is sent.
+    peer.clearRequests();
+    awaitTask(services.auth.logout());
+    EXPECT_TRUE(peer.requests().isEmpty());
 }
 
 TEST_F(EndpointTest, ListsComeBackAsRecordsInTheOrderSent)
@@ -275,6 +330,25 @@ TEST_F(EndpointTest, ListsComeBackAsRecordsInTheOrderSent)
     EXPECT_TRUE(missingEvents.isEmpty());
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].summary, QStringLiteral("Dentist"));
+}
+
+TEST_F(EndpointTest, AnUnreadableRecordIsLeftOutOfItsListNotTheWholeList)
+{
+    // An end in a year no date can hold, as an absurd DURATION once gave.
+    peer.enqueue(CannedResponse::json(200, R"({"events":[
+        {"id":1,"summary":"Dentist","starts_at":"2025-01-05T10:00:00Z","ends_at":"2025-01-05T11:00:00Z"},
+        {"id":2,"summary":"Endless","starts_at":"2025-01-05T12:00:00Z","ends_at":"3507977-08-12T09:00:00Z"},
+        {"id":3,"summary":"Lunch","starts_at":"2025-01-06T12:00:00Z","ends_at":"2025-01-06T13:00:00Z"}]})"));
+    peer.enqueue(CannedResponse::json(200, R"([{"id":1,"title":"a"},{"id":"two","title":"b"},{"id":3,"title":"c"}])"));
+
+    const QList<CalendarEvent> events = awaitTask(services.todos.fetchEvents(QDate(2025, 1, 5), QDate(2025, 1, 6)));
+    const QList<Todo> todos = awaitTask(services.todos.fetchTodos());
+
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].summary, QStringLiteral("Dentist"));
+    EXPECT_EQ(events[1].summary, QStringLiteral("Lunch"));
+    ASSERT_EQ(todos.size(), 2);
+    EXPECT_EQ(todos[1].id, 3);
 }
 
 TEST_F(EndpointTest, AnswersOfTheWrongShapeAreRecordErrorsNotApiExceptions)

@@ -6,9 +6,13 @@
 #include "widget_app/widget_window.h"
 #include "widget_app/x11_workspaces.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -217,6 +221,36 @@ TEST(DesktopWidget, TheWindowShowsOnEveryWorkspaceWithoutAnXServer)
     QTest::qWait(20);
     EXPECT_FALSE(setOnEveryWorkspace(window.windowHandle(), true));
     EXPECT_TRUE(window.isVisible());
+}
+
+// Staying below other windows and on every workspace are X11 window-manager hints: on any
+// other platform (Wayland, here offscreen) the menu does not offer what it cannot do.
+TEST(DesktopWidget, TheMenuOffersStackingOnlyUnderX11)
+{
+    QTemporaryDir dir;
+    MemorySharedStore store;
+    writeWidgetFeed(store, widgetFixtureTodos());
+    WidgetWindow window(store, dir.filePath(QStringLiteral("widget.ini")));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction* action : menu->actions()) {
+            if (action->isVisible() && !action->isSeparator())
+                shown.append(action->text());
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&window, &event);
+
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Start with the desktop"), QStringLiteral("Close the widget")}));
+    EXPECT_TRUE(windowStackingHints(QStringLiteral("xcb")));
+    EXPECT_FALSE(windowStackingHints(QStringLiteral("wayland")));
 }
 
 } // namespace

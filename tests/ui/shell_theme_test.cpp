@@ -55,6 +55,13 @@ struct Harness {
 
 } // namespace
 
+TEST(SettingsChoices, ThemeModeFollowsTheChoice)
+{
+    EXPECT_EQ(themeModeFor(AppThemeChoice::system), ThemeMode::system);
+    EXPECT_EQ(themeModeFor(AppThemeChoice::light), ThemeMode::light);
+    EXPECT_EQ(themeModeFor(AppThemeChoice::dark), ThemeMode::dark);
+}
+
 TEST(AppTheme, ChoosingDarkBlendsOverTwoHundredMillisecondsToTheDarkPalette)
 {
     Harness harness(SchemePreference::light);

@@ -28,6 +28,18 @@ bool LoginLimiter::blocked(const std::string &key, Clock::time_point now)
     return static_cast<int>(it->second.size()) >= m_limit;
 }
 
+bool LoginLimiter::tryRecord(const std::string &key, Clock::time_point now)
+{
+    std::lock_guard lock(m_mutex);
+    auto &times = m_failures[key];
+    prune(times, now);
+    if (static_cast<int>(times.size()) >= m_limit) {
+        return false;
+    }
+    times.push_back(now);
+    return true;
+}
+
 void LoginLimiter::recordFailure(const std::string &key, Clock::time_point now)
 {
     std::lock_guard lock(m_mutex);

@@ -10,8 +10,8 @@
 
 namespace orvel::server {
 
-// Counts failed logins per key (an account name or a client address) over a sliding minute.
-// A key with `limit` failures in the last minute is refused until the oldest one ages out.
+// Counts events per key (failed logins or sign-ups of a client address) over a sliding window.
+// A key with `limit` events in the window is refused until the oldest one ages out.
 class LoginLimiter
 {
 public:
@@ -21,6 +21,8 @@ public:
 
     [[nodiscard]] bool blocked(const std::string &key, Clock::time_point now);
     void recordFailure(const std::string &key, Clock::time_point now);
+    // Counts an event unless the key is at its limit; checked and counted under one lock.
+    [[nodiscard]] bool tryRecord(const std::string &key, Clock::time_point now);
 
 private:
     void prune(std::deque<Clock::time_point> &times, Clock::time_point now) const;

@@ -25,23 +25,43 @@ struct TokenPair {
     std::string refresh;
 };
 
-// Opaque random tokens, stored only as digests.
+// Who an access token speaks for: the account, and the login (token family) it comes from.
+struct AccessGrant {
+    std::int64_t userId = 0;
+    std::int64_t family = 0;
+};
+
+// Opaque random tokens, stored only as digests. Every login starts a family; each renewal adds
+// a pair to it. Ending a session revokes the whole family, access tokens included.
 class TokenStore
 {
 public:
     explicit TokenStore(TokenPolicy policy);
 
-    // Runs inside the caller's transaction.
+    // A new family. Runs inside the caller's transaction.
     TokenPair issue(Connection &conn, std::int64_t userId, std::int64_t now) const;
 
-    // The account of a valid access token.
-    std::optional<std::int64_t> userForAccess(Connection &conn, std::string_view token, std::int64_t now) const;
+    // The account and family of a valid access token.
+    std::optional<AccessGrant> userForAccess(Connection &conn, std::string_view token, std::int64_t now) const;
 
-    // Revokes the refresh token and issues a new pair; nothing for an unknown, expired or
-    // (outside the grace time) already used token. Opens its own transaction.
+    // Revokes the refresh token and issues the next pair of its family. Within the grace time a
+    // rotated token gives back the pair it was rotated into; later, using it again revokes the
+    // whole family (it was copied). Nothing for an unknown, expired or revoked token. Opens its
+    // own transaction.
     std::optional<TokenPair> rotate(Connection &conn, std::string_view refreshToken, std::int64_t now) const;
 
+    // Logging out: revokes the family of the refresh token, whatever state it is in. False when
+    // the token is unknown. Opens its own transaction.
+    bool revokeSession(Connection &conn, std::string_view refreshToken, std::int64_t now) const;
+
+    // Every session of the account but one (a changed password). Runs inside the caller's
+    // transaction.
+    void revokeOtherSessions(Connection &conn, std::int64_t userId, std::int64_t keptFamily, std::int64_t now) const;
+
 private:
+    TokenPair issueInFamily(Connection &conn, std::int64_t userId, std::optional<std::int64_t> family,
+                            std::int64_t now) const;
+
     TokenPolicy m_policy;
 };
 

@@ -42,7 +42,8 @@ const char *usageText()
            "  orvel-server --db PATH [--listen HOST:PORT] [--data-dir DIR] [--seed-demo] [--demo-password TEXT]\n"
            "               [--access-ttl SECONDS] [--refresh-ttl SECONDS] [--refresh-grace SECONDS]\n"
            "               [--max-upload-bytes N] [--public-url URL] [--workers N] [--request-timeout SECONDS]\n"
-           "  orvel-server import-ics --db PATH --user EMAIL --feed NAME [--colour #RRGGBB] FILE.ics\n"
+           "               [--login-delay-ms N] [--signups-per-hour N]\n"
+           "  orvel-server import-ics --db PATH --user EMAIL --feed NAME [--colour #RRGGBB] [--replace] FILE.ics\n"
            "\n"
            "  --listen          address to serve on (default 127.0.0.1:8000; port 0 picks a free port)\n"
            "  --data-dir        where attached files are kept (default: beside the database)\n"
@@ -52,10 +53,15 @@ const char *usageText()
            "  --refresh-ttl     refresh token lifetime (default 2592000)\n"
            "  --refresh-grace   how long a rotated refresh token still renews (default 10)\n"
            "  --max-upload-bytes  largest attachment accepted (default 26214400)\n"
+           "  --login-delay-ms  wait after five failed logins on one account, doubled with each further\n"
+           "                    failure up to 15 minutes (default 1000)\n"
+           "  --signups-per-hour  accounts one client address may create in an hour (default 20)\n"
            "  --public-url      origin written into links, when clients reach the service elsewhere\n"
            "  --workers         requests served at the same time (default 16)\n"
            "  --request-timeout  how long a request may take to arrive, and a connection may sit idle\n"
-           "                    between requests (default 5)\n";
+           "                    between requests (default 5)\n"
+           "  --replace         import-ics: replace the feed even when the file is cut off and holds\n"
+           "                    fewer events than the feed has\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string> &args, const std::optional<std::string> &envDemoPassword)
@@ -91,6 +97,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const std::op
                 cmd.import.userEmail = value(arg);
             } else if (arg == "--feed") {
                 cmd.import.feedName = value(arg);
+            } else if (arg == "--replace") {
+                cmd.import.replace = true;
             } else if (arg == "--colour" || arg == "--color") {
                 auto colour = normalizeColor(value(arg));
                 if (!colour) {
@@ -116,6 +124,10 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const std::op
             cmd.serve.settings.tokens.refreshTtl = readNumber(arg, value(arg), 0, 3650LL * 86400);
         } else if (arg == "--refresh-grace") {
             cmd.serve.settings.tokens.refreshGrace = readNumber(arg, value(arg), 0, 3600);
+        } else if (arg == "--login-delay-ms") {
+            cmd.serve.settings.logins.baseDelay = std::chrono::milliseconds(readNumber(arg, value(arg), 1, 600000));
+        } else if (arg == "--signups-per-hour") {
+            cmd.serve.settings.signupsPerHour = static_cast<int>(readNumber(arg, value(arg), 1, 1000000));
         } else if (arg == "--max-upload-bytes") {
             cmd.serve.settings.maxUploadBytes = readNumber(arg, value(arg), 1, 4LL * 1024 * 1024 * 1024);
         } else if (arg == "--workers") {

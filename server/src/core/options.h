@@ -26,6 +26,8 @@ struct ImportOptions {
     std::string feedName;
     std::string colour = "#8b5cf6";
     std::string file;
+    // Replace the feed even with a file that is cut off and holds fewer events.
+    bool replace = false;
 };
 
 struct CommandLine {

@@ -73,4 +73,57 @@ void burnPasswordCheck(std::string_view password)
     (void)verifyPassword(dummy, password);
 }
 
+namespace {
+
+// The sealing key is a keyed digest of the token, so that the digest stored to find the row
+// tells nothing about the key.
+void sealingKey(unsigned char (&key)[crypto_secretbox_KEYBYTES], std::string_view token)
+{
+    static constexpr unsigned char context[] = "orvel sealed with a token";
+    crypto_generichash(key, sizeof key, reinterpret_cast<const unsigned char *>(token.data()), token.size(), context,
+                       sizeof context - 1);
+}
+
+} // namespace
+
+std::string sealWithToken(std::string_view plain, std::string_view token)
+{
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    sealingKey(key, token);
+    std::string box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
+    auto *bytes = reinterpret_cast<unsigned char *>(box.data());
+    randombytes_buf(bytes, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(bytes + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(plain.data()),
+                          plain.size(), bytes, key);
+    sodium_memzero(key, sizeof key);
+    std::string out(sodium_base64_ENCODED_LEN(box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), bytes, box.size(), sodium_base64_VARIANT_ORIGINAL);
+    out.pop_back();
+    return out;
+}
+
+std::optional<std::string> openWithToken(std::string_view sealed, std::string_view token)
+{
+    std::string box(sealed.size(), '\0');
+    std::size_t length = 0;
+    if (sodium_base642bin(reinterpret_cast<unsigned char *>(box.data()), box.size(), sealed.data(), sealed.size(),
+                          nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL)
+            != 0
+        || length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
+        return std::nullopt;
+    }
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    sealingKey(key, token);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(box.data());
+    std::string plain(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+    int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
+                                        bytes + crypto_secretbox_NONCEBYTES, length - crypto_secretbox_NONCEBYTES,
+                                        bytes, key);
+    sodium_memzero(key, sizeof key);
+    if (rc != 0) {
+        return std::nullopt;
+    }
+    return plain;
+}
+
 } // namespace orvel::server

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ void initSecrets();
 // Runs the same work as a real verification, so that an unknown account takes as long as a
 // wrong password.
 void burnPasswordCheck(std::string_view password);
+
+// Encrypts text so that only a holder of the token can read it back (XSalsa20-Poly1305 with a
+// key derived from the token); base64. openWithToken answers nothing for a wrong token.
+[[nodiscard]] std::string sealWithToken(std::string_view plain, std::string_view token);
+[[nodiscard]] std::optional<std::string> openWithToken(std::string_view sealed, std::string_view token);
 
 } // namespace orvel::server

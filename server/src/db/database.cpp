@@ -205,6 +205,11 @@ std::int64_t Connection::lastInsertId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+int Connection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
 Transaction::Transaction(Connection &conn)
     : m_conn(conn)
 {
@@ -241,24 +246,59 @@ Database::Lease::~Lease()
     }
 }
 
+namespace {
+
+// A database another account owns or may write could be swapped or edited under the service:
+// its password hashes and tokens would no longer be its own.
+void refuseForeignFile(const std::string &path, bool mustExist)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (!mustExist && errno == ENOENT) {
+            return;
+        }
+        throw DbError(SQLITE_CANTOPEN, "cannot open " + path + ": " + std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw DbError(SQLITE_CANTOPEN, "refusing to open " + path + ": it is not a regular file");
+    }
+    if (info.st_uid != ::geteuid()) {
+        throw DbError(SQLITE_CANTOPEN, "refusing to open " + path + ": it belongs to another account (uid "
+                                           + std::to_string(info.st_uid) + ")");
+    }
+    if ((info.st_mode & S_IWOTH) != 0) {
+        throw DbError(SQLITE_CANTOPEN, "refusing to open " + path
+                                           + ": every account may write it; run chmod 600 on it if it is yours");
+    }
+}
+
+} // namespace
+
 Database::Database(std::string path, Open how)
     : m_path(std::move(path))
 {
     struct stat info {};
-    if (::stat(m_path.c_str(), &info) != 0) {
+    // lstat: a link, even one that points nowhere, is something already there.
+    if (::lstat(m_path.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            throw DbError(SQLITE_CANTOPEN, "cannot open " + m_path + ": " + std::strerror(errno));
+        }
         if (how == Open::MustExist) {
             throw DbError(SQLITE_CANTOPEN, "there is no database at " + m_path);
         }
-        // Created here rather than by SQLite, so that the mode does not depend on the umask.
-        int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) {
+        // Created here rather than by SQLite, so that the mode does not depend on the umask, and
+        // so that a link planted meanwhile is not followed.
+        int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
             throw DbError(SQLITE_CANTOPEN, "cannot create " + m_path + ": " + std::strerror(errno));
         }
-        if (fd >= 0) {
-            ::fchmod(fd, 0600);
-            ::close(fd);
-        }
+        ::fchmod(fd, 0600);
+        ::close(fd);
     }
+    refuseForeignFile(m_path, true);
+    // SQLite opens these beside the database as they are.
+    refuseForeignFile(m_path + "-wal", false);
+    refuseForeignFile(m_path + "-shm", false);
     auto conn = open();
     conn->exec("PRAGMA journal_mode = WAL");
     migrate(*conn);

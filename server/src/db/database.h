@@ -102,6 +102,8 @@ public:
     void exec(const char *sql);
 
     [[nodiscard]] std::int64_t lastInsertId() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    [[nodiscard]] int changes() const;
 
 private:
     struct Cached {

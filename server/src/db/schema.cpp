@@ -145,6 +145,15 @@ CREATE TABLE events (
 );
 CREATE INDEX events_feed_time ON events(feed_id, start_epoch);
 )sql",
+    // 2: token families (a login and every pair renewed from it), the pair a rotated refresh
+    // token handed out (sealed with that token), and each account's own time zone.
+    R"sql(
+ALTER TABLE tokens ADD COLUMN family INTEGER;
+ALTER TABLE tokens ADD COLUMN successor TEXT;
+UPDATE tokens SET family = id WHERE kind = 'refresh';
+CREATE INDEX tokens_family ON tokens(family);
+ALTER TABLE users ADD COLUMN time_zone TEXT NOT NULL DEFAULT '';
+)sql",
 };
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace orvel::server {
 namespace {
 
@@ -63,6 +66,26 @@ bool isUniqueViolation(const DbError &e)
     return e.code() == SQLITE_CONSTRAINT_UNIQUE;
 }
 
+std::string waitText(LoginBackoff::Clock::duration wait)
+{
+    auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    return std::to_string(std::max<long long>(1, seconds));
+}
+
+[[noreturn]] void refuseForNow(Call &call, LoginBackoff::Clock::duration wait)
+{
+    const std::string seconds = waitText(wait);
+    call.res.set_header("Retry-After", seconds);
+    throw HttpError(429, "Too many failed logins. Try again in " + seconds + (seconds == "1" ? " second." : " seconds."));
+}
+
+// The budget of password checks belongs to the account, whichever of its names is typed; a
+// name without an account has a budget of its own.
+std::string loginKey(const std::optional<LoginRecord> &record, const std::string &typed)
+{
+    return record ? "account:" + std::to_string(record->id) : "name:" + toLower(typed);
+}
+
 void login(Call &call)
 {
     auto body = call.jsonBody();
@@ -71,15 +94,17 @@ void login(Call &call)
     auto password = requiredText(fields, "password", true);
     fields.throwIfInvalid();
 
-    auto &limiter = call.ctx.limiter();
-    auto moment = LoginLimiter::Clock::now();
-    const std::string accountKey = "account:" + toLower(*email);
+    auto moment = LoginBackoff::Clock::now();
     const std::string addressKey = "address:" + call.req.remote_addr;
-    if (limiter.blocked(accountKey, moment) || limiter.blocked(addressKey, moment)) {
+    if (call.ctx.limiter().blocked(addressKey, moment)) {
         throw HttpError(429, "Too many failed logins. Try again in a minute.");
     }
-
     auto record = findLogin(call.db(), *email);
+    const std::string accountKey = loginKey(record, *email);
+    if (auto wait = call.ctx.logins().admit(accountKey, moment)) {
+        refuseForNow(call, *wait);
+    }
+
     bool ok = false;
     if (record) {
         ok = verifyPassword(record->passwordHash, *password);
@@ -87,10 +112,11 @@ void login(Call &call)
         burnPasswordCheck(*password);
     }
     if (!ok) {
-        limiter.recordFailure(accountKey, moment);
-        limiter.recordFailure(addressKey, moment);
+        call.ctx.logins().failed(accountKey, LoginBackoff::Clock::now());
+        call.ctx.limiter().recordFailure(addressKey, moment);
         throw HttpError(401, "No account matches that email or user name and password.");
     }
+    call.ctx.logins().succeeded(accountKey);
 
     Transaction tx(call.db());
     TokenPair tokens = call.ctx.tokens().issue(call.db(), record->id, call.now);
@@ -112,7 +138,7 @@ void registerAccount(Call &call)
     }
     auto password = requiredText(fields, "password", true);
     if (password) {
-        if (auto problem = passwordProblem(*password)) {
+        if (auto problem = passwordProblem(*password, username.value_or(""))) {
             fields.fail("password", *problem);
         }
     }
@@ -120,7 +146,12 @@ void registerAccount(Call &call)
     if (auto problem = nameProblem(name)) {
         fields.fail("name", *problem);
     }
+    // The secret of an invitation link, which hands its share to the new account.
+    auto inviteToken = fields.text("invite_token");
     fields.throwIfInvalid();
+    if (!call.ctx.signups().tryRecord("address:" + call.req.remote_addr, LoginLimiter::Clock::now())) {
+        throw HttpError(429, "Too many new accounts from this address. Try again later.");
+    }
 
     NewUser user{*email, *username, name, hashPassword(*password)};
     std::int64_t id = 0;
@@ -128,6 +159,9 @@ void registerAccount(Call &call)
     try {
         Transaction tx(call.db());
         id = createUser(call.db(), user, call.now);
+        if (inviteToken && !inviteToken->empty()) {
+            claimInvitation(call.db(), *inviteToken, id);
+        }
         tokens = call.ctx.tokens().issue(call.db(), id, call.now);
         tx.commit();
     } catch (const DbError &e) {
@@ -154,6 +188,18 @@ void refresh(Call &call)
     call.reply(200, boost::json::object{{"access", pair->access}, {"refresh", pair->refresh}});
 }
 
+// Ends the session on this device: the refresh token and everything renewed from it stop working.
+// An unknown token is no error, so that logging out twice is harmless.
+void logout(Call &call)
+{
+    auto body = call.jsonBody();
+    JsonFields fields(body);
+    auto token = requiredText(fields, "refresh", true);
+    fields.throwIfInvalid();
+    (void)call.ctx.tokens().revokeSession(call.db(), *token, call.now);
+    call.noContent();
+}
+
 void me(Call &call)
 {
     auto user = findUser(call.db(), call.user());
@@ -161,6 +207,34 @@ void me(Call &call)
         throw HttpError(401, "Your session has expired. Please log in again.");
     }
     call.reply(200, userJson(*user));
+}
+
+// A new password needs the current one, which counts against the account's login budget like a
+// login does. Refusals are a "detail": nothing of the profile changes with them.
+std::string checkedPasswordChange(Call &call, JsonFields &fields, const std::string &username)
+{
+    auto password = fields.text("password");
+    auto current = fields.text("current_password");
+    if (fields.failed("password") || fields.failed("current_password") || !password || password->empty()) {
+        throw HttpError(400, "Send the new password as \"password\" and the current one as \"current_password\".");
+    }
+    if (!current || current->empty()) {
+        throw HttpError(400, "Enter your current password to choose a new one.");
+    }
+    const std::string accountKey = "account:" + std::to_string(call.user());
+    if (auto wait = call.ctx.logins().admit(accountKey, LoginBackoff::Clock::now())) {
+        refuseForNow(call, *wait);
+    }
+    Query q = call.db().query("SELECT password_hash FROM users WHERE id = ?1", call.user());
+    if (!q.step() || !verifyPassword(q.text(0), *current)) {
+        call.ctx.logins().failed(accountKey, LoginBackoff::Clock::now());
+        throw HttpError(400, "The current password is not right.");
+    }
+    call.ctx.logins().succeeded(accountKey);
+    if (auto problem = passwordProblem(*password, username)) {
+        throw HttpError(400, *problem);
+    }
+    return *password;
 }
 
 void updateMe(Call &call)
@@ -213,17 +287,22 @@ void updateMe(Call &call)
             }
         }
     }
+    std::optional<std::string> newPassword;
+    if (fields.has("password")) {
+        newPassword = checkedPasswordChange(call, fields, changed.username);
+    }
     fields.throwIfInvalid();
 
     try {
         Transaction tx(db);
+        if (newPassword) {
+            db.query("UPDATE users SET password_hash = ?2 WHERE id = ?1", id, hashPassword(*newPassword)).run();
+            call.ctx.tokens().revokeOtherSessions(db, id, call.session(), call.now);
+        }
         db.query("UPDATE users SET name = ?2, username = ?3, email = ?4, week_starts_on = ?5, show_weekend = ?6 "
                  "WHERE id = ?1",
                  id, changed.name, changed.username, changed.email, changed.weekStartsOn, changed.showWeekend)
             .run();
-        if (toLower(changed.email) != toLower(user->email)) {
-            claimWaitingShares(db, id, changed.email);
-        }
         tx.commit();
     } catch (const DbError &e) {
         if (!isUniqueViolation(e)) {
@@ -241,6 +320,7 @@ void addAuthRoutes(ApiServer &api)
     api.post("/api/auth/token/", login, ApiServer::Guard::Public);
     api.post("/api/auth/register/", registerAccount, ApiServer::Guard::Public);
     api.post("/api/auth/token/refresh/", refresh, ApiServer::Guard::Public);
+    api.post("/api/auth/logout/", logout, ApiServer::Guard::Public);
     api.get("/api/auth/me/", me);
     api.patch("/api/auth/me/", updateMe);
 }

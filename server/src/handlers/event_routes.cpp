@@ -3,6 +3,7 @@
 #include "core/time_text.h"
 #include "handlers/routes.h"
 #include "http/api_server.h"
+#include "ics/ics_import.h"
 
 namespace orvel::server {
 namespace {
@@ -41,11 +42,12 @@ void listEvents(Call &call)
                               "AND (e.end_epoch > ?2 OR (e.end_epoch = e.start_epoch AND e.start_epoch >= ?2)) "
                               "ORDER BY e.start_epoch, e.id",
                               call.user(), start, end);
+    // Feeds imported before their text was decoded may hold bytes that are not UTF-8.
     while (q.step()) {
         events.push_back(boost::json::object{
             {"id", q.integer(0)},
-            {"summary", q.text(1)},
-            {"location", q.text(2)},
+            {"summary", repairedUtf8(q.text(1))},
+            {"location", repairedUtf8(q.text(2))},
             {"starts_at", q.text(3)},
             {"ends_at", q.text(4)},
             {"all_day", q.flag(5)},

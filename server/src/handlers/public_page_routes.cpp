@@ -6,9 +6,17 @@
 #include "public/public_page.h"
 #include "store/group_tree_sql.h"
 #include "store/tasks.h"
+#include "store/users.h"
 
 namespace orvel::server {
 namespace {
+
+// Pages anyone with the link can read name people only by the name they chose to show, never by
+// their login name or address.
+std::string publicName(const std::string &name)
+{
+    return name.empty() ? std::string("Someone") : name;
+}
 
 void sendPage(Call &call, int status, std::string html)
 {
@@ -49,7 +57,7 @@ void publicPage(Call &call)
     bool showCompleted = true;
     PublicPageModel page;
     {
-        Query q = db.query("SELECT l.id, l.category_id, l.todo_id, l.show_completed, u.name, u.username, u.email "
+        Query q = db.query("SELECT l.id, l.category_id, l.todo_id, l.show_completed, u.name "
                            "FROM public_links l JOIN users u ON u.id = l.owner_id WHERE l.token = ?1",
                            token);
         if (!q.step()) {
@@ -60,7 +68,7 @@ void publicPage(Call &call)
         groupId = q.optInteger(1);
         taskId = q.optInteger(2);
         showCompleted = q.flag(3);
-        page.ownerName = displayName(q.text(4), q.text(5), q.text(6));
+        page.ownerName = publicName(q.text(4));
     }
 
     if (groupId) {
@@ -83,7 +91,8 @@ void publicPage(Call &call)
         }
     } else {
         page.isGroup = false;
-        Query q = db.query(std::string(publicTaskColumns) + "WHERE t.id = ?1", *taskId);
+        Query q = db.query(std::string(publicTaskColumns) + "WHERE t.id = ?1 AND (?2 OR t.completed = 0)", *taskId,
+                           showCompleted);
         if (q.step()) {
             PublicTask task = readPublicTask(q);
             page.title = task.title;
@@ -92,26 +101,47 @@ void publicPage(Call &call)
         }
     }
 
-    Transaction tx(db);
-    db.query("UPDATE public_links SET view_count = view_count + 1, last_viewed_at = ?2 WHERE id = ?1", linkId, call.now)
-        .run();
-    tx.commit();
+    // A HEAD request (link previews, checkers) reads no page, so it is not a view.
+    if (call.req.method != "HEAD") {
+        Transaction tx(db);
+        db.query("UPDATE public_links SET view_count = view_count + 1, last_viewed_at = ?2 WHERE id = ?1", linkId,
+                 call.now)
+            .run();
+        tx.commit();
+    }
     sendPage(call, 200, renderPublicPage(page));
 }
 
+// Opened by someone signed in (the app sends its token), the link hands the share to that account
+// as an invitation; opened in a browser it only tells what it is for.
 void invitePage(Call &call)
 {
     const std::string token = call.req.matches[1].str();
-    Query q = call.db().query("SELECT COALESCE(c.name, t.title), s.category_id IS NOT NULL, u.name, u.username, "
-                              "u.email FROM shares s JOIN users u ON u.id = s.owner_id "
-                              "LEFT JOIN categories c ON c.id = s.category_id LEFT JOIN todos t ON t.id = s.todo_id "
-                              "WHERE s.invite_token = ?1 AND s.status = 'waiting'",
-                              token);
-    if (!q.step()) {
-        sendPage(call, 404, renderGonePage());
-        return;
+    auto &db = call.db();
+    std::string ownerName;
+    std::string targetName;
+    bool isGroup = false;
+    {
+        Query q = db.query("SELECT COALESCE(c.name, t.title), s.category_id IS NOT NULL, u.name "
+                           "FROM shares s JOIN users u ON u.id = s.owner_id "
+                           "LEFT JOIN categories c ON c.id = s.category_id LEFT JOIN todos t ON t.id = s.todo_id "
+                           "WHERE s.invite_token = ?1 AND s.status <> 'accepted'",
+                           token);
+        if (!q.step()) {
+            sendPage(call, 404, renderGonePage());
+            return;
+        }
+        targetName = q.text(0);
+        isGroup = q.flag(1);
+        ownerName = publicName(q.text(2));
     }
-    sendPage(call, 200, renderInvitePage(displayName(q.text(2), q.text(3), q.text(4)), q.text(0), q.flag(1)));
+    bool claimed = false;
+    if (call.signedIn() && call.req.method != "HEAD") {
+        Transaction tx(db);
+        claimed = claimInvitation(db, token, call.user());
+        tx.commit();
+    }
+    sendPage(call, 200, renderInvitePage(ownerName, targetName, isGroup, claimed));
 }
 
 } // namespace
@@ -119,7 +149,7 @@ void invitePage(Call &call)
 void addPublicPageRoutes(ApiServer &api)
 {
     api.get(R"(/p/([A-Za-z0-9_-]{1,128}))", publicPage, ApiServer::Guard::Public);
-    api.get(R"(/invite/([A-Za-z0-9_-]{1,128}))", invitePage, ApiServer::Guard::Public);
+    api.get(R"(/invite/([A-Za-z0-9_-]{1,128}))", invitePage, ApiServer::Guard::Optional);
 }
 
 } // namespace orvel::server

@@ -122,7 +122,9 @@ void acceptInvitation(Call &call)
     const std::int64_t id = pendingInvitation(call);
     auto &db = call.db();
     Transaction tx(db);
-    db.query("UPDATE shares SET status = 'accepted', last_seen_at = ?2 WHERE id = ?1", id, call.now).run();
+    db.query("UPDATE shares SET status = 'accepted', last_seen_at = ?2, invite_token = NULL WHERE id = ?1", id,
+             call.now)
+        .run();
     tx.commit();
     call.noContent();
 }

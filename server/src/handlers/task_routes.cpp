@@ -205,21 +205,22 @@ void updateTaskRoute(Call &call)
     if (!current) {
         throw HttpError::notFound();
     }
-    if (changes.categoryId) {
-        if (*changes.categoryId) {
-            std::int64_t groupOwner = checkTargetGroup(db, fields, user, **changes.categoryId);
-            if (groupOwner != 0 && groupOwner != current->ownerId) {
-                fields.fail("category", "Pick one of the owner's groups.");
-            }
-        } else if (access != Access::Owner && current->categoryId) {
-            // Someone else's task keeps its group: either the user cannot see that group (and the
-            // editor sends "no group" for what it does not know), or taking the task out of the
-            // group would be the owner's call.
-            if (groupAccess(db, user, *current->categoryId) == Access::None) {
-                changes.categoryId.reset();
-            } else {
-                fields.fail("category", "Only the owner can take a task out of its group.");
-            }
+    if (changes.categoryId && access != Access::Owner) {
+        // Where a task lives decides who else sees it, its notes and files: only the owner moves
+        // it. Sending the group it is in is no move; nor is "no group" from someone who cannot see
+        // its group (the editor sends that for a group it does not know).
+        const bool same = *changes.categoryId == current->categoryId;
+        const bool unknownToUser = !*changes.categoryId && current->categoryId
+                                   && groupAccess(db, user, *current->categoryId) == Access::None;
+        if (!same && !unknownToUser) {
+            throw HttpError(403, "Only the owner can move a task to another group.");
+        }
+        changes.categoryId.reset();
+    }
+    if (changes.categoryId && *changes.categoryId) {
+        std::int64_t groupOwner = checkTargetGroup(db, fields, user, **changes.categoryId);
+        if (groupOwner != 0 && groupOwner != current->ownerId) {
+            fields.fail("category", "Pick one of the owner's groups.");
         }
     }
     fields.throwIfInvalid();

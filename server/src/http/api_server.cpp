@@ -5,6 +5,7 @@
 #include "http/http_error.h"
 
 #include "core/text.h"
+#include "store/users.h"
 
 #include <cctype>
 #include <charconv>
@@ -308,7 +309,10 @@ void ApiServer::authenticate(Call &call) const
     if (!user) {
         throw HttpError(401, "Your session has expired. Please log in again.");
     }
-    call.setUser(*user);
+    call.setUser(user->userId, user->family);
+    if (call.req.has_header("Time-Zone")) {
+        rememberTimeZone(call.db(), user->userId, trim(call.req.get_header_value("Time-Zone")));
+    }
 }
 
 httplib::Server::Handler ApiServer::wrap(Handler handler, Guard guard)
@@ -316,7 +320,7 @@ httplib::Server::Handler ApiServer::wrap(Handler handler, Guard guard)
     return [this, handler = std::move(handler), guard](const httplib::Request &req, httplib::Response &res) {
         try {
             Call call(m_ctx, req, res);
-            if (guard == Guard::SignedIn) {
+            if (guard == Guard::SignedIn || (guard == Guard::Optional && req.has_header("Authorization"))) {
                 authenticate(call);
             }
             handler(call);

@@ -23,7 +23,8 @@ namespace orvel::server {
 class ApiServer
 {
 public:
-    enum class Guard { Public, SignedIn };
+    // Optional: the account is known when the request carries a token, and nobody otherwise.
+    enum class Guard { Public, SignedIn, Optional };
     using Handler = std::function<void(Call &)>;
     // Reads the body itself, through the reader, once it has checked the caller.
     using UploadHandler = std::function<void(Call &, const httplib::ContentReader &)>;
@@ -40,6 +41,7 @@ public:
     // Binds the socket; port 0 picks a free one. Returns the port, or -1 when binding failed.
     // Sets the service's base URL unless one was configured.
     int bind(const std::string &host, int port);
+    [[nodiscard]] int bindError() const { return m_http.bindError(); }
     // Serves until stop(); requests under way finish first.
     bool listen();
     void stop();

@@ -34,7 +34,14 @@ public:
 
     // The signed-in account; only routes that require one call this.
     [[nodiscard]] std::int64_t user() const;
-    void setUser(std::int64_t id) { m_user = id; }
+    [[nodiscard]] bool signedIn() const { return m_user.has_value(); }
+    // The token family (login) the request's access token belongs to.
+    [[nodiscard]] std::int64_t session() const { return m_session; }
+    void setUser(std::int64_t id, std::int64_t session = 0)
+    {
+        m_user = id;
+        m_session = session;
+    }
 
     // The body as a JSON object; 413 over the JSON size limit, 400 when it is not an object.
     [[nodiscard]] boost::json::object jsonBody() const;
@@ -53,6 +60,7 @@ public:
 private:
     std::optional<Database::Lease> m_lease;
     std::optional<std::int64_t> m_user;
+    std::int64_t m_session = 0;
 };
 
 // An id text (decimal digits only, no sign) as a number.

@@ -381,10 +381,16 @@ void GuardedServer::trimMemoryAfter()
 int GuardedServer::bindSocket(const std::string &host, int port)
 {
     set_socket_options([this](socket_t sock) {
-        httplib::default_socket_options(sock);
+        // cpp-httplib's default is SO_REUSEPORT, with which a second server on the same port
+        // binds as well and silently takes half the connections. SO_REUSEADDR alone still lets a
+        // restart bind while old connections linger in TIME_WAIT.
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         m_listenFd = sock;
     });
+    errno = 0;
     int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+    m_bindError = bound > 0 ? 0 : errno;
     // cpp-httplib listens with a backlog of 5; listening again only changes the queue length.
     if (bound > 0 && m_listenFd >= 0) {
         ::listen(m_listenFd, m_limits.backlog);

@@ -33,6 +33,8 @@ public:
 
     // Binds like bind_to_port / bind_to_any_port, with the backlog of the limits.
     int bindSocket(const std::string &host, int port);
+    // The errno of a failed bindSocket (EADDRINUSE when another server has the port), else 0.
+    [[nodiscard]] int bindError() const { return m_bindError; }
     // Serves until stopServing(); requests under way finish first.
     bool serve();
     // Ends serve(), also when called before serve() has started to accept.
@@ -71,6 +73,7 @@ private:
     ConnectionLimits m_limits;
     LogLine m_logLine;
     int m_listenFd = -1;
+    int m_bindError = 0;
     int m_wakeFd = -1;
 
     std::mutex m_mutex;

@@ -6,15 +6,21 @@
 #include "ics/windows_zones.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <libical/ical.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace orvel::server {
@@ -24,8 +30,16 @@ constexpr const char *reasonCancelled = "cancelled";
 constexpr const char *reasonNoStart = "without a readable start";
 constexpr const char *reasonUnknownZone = "in an unknown time zone";
 constexpr const char *reasonCutOff = "cut off by the end of the file";
-// An endless rule may take this many steps per event before giving up on reaching the window.
+constexpr const char *reasonNeverMatches = "a rule that never produces an instance";
+constexpr const char *reasonSuperseded = "superseded by a later revision";
+// An endless rule may take this many steps per event before giving up on reaching the window,
+// and all rules of one file together this many.
 constexpr int maxStepsPerEvent = 2000000;
+constexpr std::int64_t maxStepsPerFile = 20000000;
+// Deciding that a rule never matches looks at 146,097 days; a file may look at this many.
+constexpr std::int64_t maxScanDaysPerFile = 50000000;
+// The last moment a four-digit year can write: 9999-12-31T23:59:59Z. Later ends are clamped.
+constexpr std::int64_t lastWritableEpoch = 253402300799;
 
 struct ComponentDeleter {
     void operator()(icalcomponent *c) const { icalcomponent_free(c); }
@@ -77,7 +91,6 @@ bool isZoned(const icaltimetype &t)
     return !t.is_date && !isFloating(t);
 }
 
-// A time of a property, or why it could not be read.
 // Whether the fields name a real day and time of day: libical takes "20260250" or "T256199" as
 // written, and such a time could not be written back as a readable date.
 bool isRealTime(const icaltimetype &t)
@@ -88,6 +101,280 @@ bool isRealTime(const icaltimetype &t)
     return t.is_date || (t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60);
 }
 
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// Days since 1970-01-01 of a day of the proleptic Gregorian calendar, and back.
+std::int64_t daysFromCivil(std::int64_t y, int m, int d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = floorDiv(y, 400);
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+struct CivilDay {
+    int year;
+    int month;
+    int day;
+};
+
+CivilDay civilFromDays(std::int64_t z)
+{
+    z += 719468;
+    const std::int64_t era = floorDiv(z, 146097);
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return {static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0)), m, d};
+}
+
+// 0 for Monday to 6 for Sunday.
+int weekdayOfDays(std::int64_t days)
+{
+    return static_cast<int>(((days % 7) + 7 + 3) % 7);
+}
+
+// The fields of a time read as if they were UTC: seconds on the wall clock.
+std::int64_t wallSeconds(const icaltimetype &t)
+{
+    return daysFromCivil(t.year, t.month, t.day) * 86400 + (t.is_date ? 0 : t.hour * 3600 + t.minute * 60 + t.second);
+}
+
+// The wall time `seconds` names, in the zone of `like`.
+icaltimetype wallTime(std::int64_t seconds, const icaltimetype &like)
+{
+    const std::int64_t days = floorDiv(seconds, 86400);
+    const std::int64_t rest = seconds - days * 86400;
+    const CivilDay c = civilFromDays(days);
+    icaltimetype t = like;
+    t.year = c.year;
+    t.month = c.month;
+    t.day = c.day;
+    t.hour = static_cast<int>(rest / 3600);
+    t.minute = static_cast<int>(rest / 60 % 60);
+    t.second = static_cast<int>(rest % 60);
+    t.is_date = 0;
+    return t;
+}
+
+int utcOffsetAt(const icaltimezone *zone, std::int64_t epoch)
+{
+    icaltimetype utc = icaltime_from_timet_with_zone(static_cast<time_t>(epoch), 0, icaltimezone_get_utc_timezone());
+    int daylight = 0;
+    return icaltimezone_get_utc_offset_of_utc_time(const_cast<icaltimezone *>(zone), &utc, &daylight);
+}
+
+// The instant of a zoned wall time. A time the clock skips does not exist; it is read with the
+// offset before the change. A time the clock passes twice means its first pass.
+struct ZonedInstant {
+    std::int64_t epoch = 0;
+    bool exists = true;
+};
+
+ZonedInstant zonedInstant(const icaltimetype &t)
+{
+    const std::int64_t wall = wallSeconds(t);
+    if (icaltime_is_utc(t) || t.zone == nullptr) {
+        return {wall, true};
+    }
+    if (t.year > 9999) {
+        return {lastWritableEpoch, true};
+    }
+    // With the offset of the day before: where the clock was turned back, this is the first
+    // pass; where it was put forward, a time after the change does not fit it.
+    const int before = utcOffsetAt(t.zone, wall - 86400);
+    const std::int64_t early = wall - before;
+    if (utcOffsetAt(t.zone, early) == before) {
+        return {early, true};
+    }
+    const int after = utcOffsetAt(t.zone, wall + 86400);
+    const std::int64_t late = wall - after;
+    if (after != before && utcOffsetAt(t.zone, late) == after) {
+        return {late, true};
+    }
+    return {early, false};
+}
+
+std::int64_t epochOf(const icaltimetype &t)
+{
+    if (t.is_date || isFloating(t)) {
+        return localEpoch(t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute,
+                          t.is_date ? 0 : t.second);
+    }
+    return zonedInstant(t).epoch;
+}
+
+// The calendar day a time is written on, as local midnight: how all-day series compare the
+// dates they leave out or move, whatever zone a program wrote them in.
+std::int64_t dayKey(const icaltimetype &t)
+{
+    return localEpoch(t.year, t.month, t.day, 0, 0, 0);
+}
+
+// --- Text -------------------------------------------------------------------------------------
+
+// The length of the well-formed UTF-8 sequence at `i`, or 0.
+std::size_t utf8Length(std::string_view s, std::size_t i)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    if (c < 0x80) {
+        return 1;
+    }
+    std::size_t n = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        lo = c == 0xE0 ? 0xA0 : 0x80;
+        hi = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        lo = c == 0xF0 ? 0x90 : 0x80;
+        hi = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size() || b(i + 1) < lo || b(i + 1) > hi) {
+        return 0;
+    }
+    for (std::size_t k = 2; k < n; ++k) {
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF) {
+            return 0;
+        }
+    }
+    return n;
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Windows-1252, the superset of Latin-1 that files not in UTF-8 are nearly always written in.
+char32_t windows1252(unsigned char c)
+{
+    static constexpr std::array<char16_t, 32> high = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    return c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c;
+}
+
+} // namespace
+
+std::string repairedUtf8(std::string_view s)
+{
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::string(s);
+    }
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (const std::size_t n = utf8Length(s, i)) {
+            out.append(s.substr(i, n));
+            i += n;
+        } else {
+            appendUtf8(out, windows1252(static_cast<unsigned char>(s[i])));
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::string normalizedCharset(std::string_view name)
+{
+    std::string out;
+    for (char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return out;
+}
+
+// Text in a declared character set, as UTF-8; nothing when the set is unknown or the text
+// is not in it.
+std::optional<std::string> convertCharset(std::string_view s, const char *charset)
+{
+    iconv_t cd = ::iconv_open("UTF-8", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    std::string out(s.size() * 4 + 4, '\0');
+    std::string in(s);
+    char *inPtr = in.data();
+    std::size_t inLeft = in.size();
+    char *outPtr = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t done = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    ::iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1) || inLeft != 0) {
+        return std::nullopt;
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The text of a property as UTF-8: in the character set its CHARSET names, else as UTF-8
+// with stray bytes read as Windows-1252.
+std::string propertyText(icalproperty *prop, const char *value)
+{
+    if (!value) {
+        return {};
+    }
+    const std::string_view bytes(value);
+    icalparameter *param = prop ? icalproperty_get_first_parameter(prop, ICAL_CHARSET_PARAMETER) : nullptr;
+    const char *charset = param ? icalparameter_get_charset(param) : nullptr;
+    if (charset && *charset && normalizedCharset(charset) != "utf8") {
+        if (auto converted = convertCharset(bytes, charset)) {
+            return repairedUtf8(*converted);
+        }
+    }
+    return repairedUtf8(bytes);
+}
+
+std::string uidOf(icalcomponent *event)
+{
+    icalproperty *prop = icalcomponent_get_first_property(event, ICAL_UID_PROPERTY);
+    return prop ? propertyText(prop, icalproperty_get_uid(prop)) : std::string();
+}
+
+std::string summaryOf(icalcomponent *event)
+{
+    icalproperty *prop = icalcomponent_get_first_property(event, ICAL_SUMMARY_PROPERTY);
+    return prop ? propertyText(prop, icalproperty_get_summary(prop)) : std::string();
+}
+
+std::string locationOf(icalcomponent *event)
+{
+    icalproperty *prop = icalcomponent_get_first_property(event, ICAL_LOCATION_PROPERTY);
+    return prop ? propertyText(prop, icalproperty_get_location(prop)) : std::string();
+}
+
+// --- Zones ------------------------------------------------------------------------------------
+
 struct ReadTime {
     icaltimetype time = icaltime_null_time();
     std::string unknownZone;
@@ -97,14 +384,9 @@ struct ReadTime {
     }
 };
 
-// The zone a TZID names: the calendar's own VTIMEZONE, the zone database (also under the
-// prefixes some programs add), then the Windows names.
-icaltimezone *findZone(const char *tzid, icalcomponent *calendar)
+icaltimezone *zoneByName(const char *tzid)
 {
-    icaltimezone *zone = calendar ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
-    if (!zone) {
-        zone = icaltimezone_get_builtin_timezone(tzid);
-    }
+    icaltimezone *zone = icaltimezone_get_builtin_timezone(tzid);
     if (!zone) {
         zone = icaltimezone_get_builtin_timezone_from_tzid(tzid);
     }
@@ -114,6 +396,25 @@ icaltimezone *findZone(const char *tzid, icalcomponent *calendar)
             zone = icaltimezone_get_utc_timezone();
         } else if (!iana.empty()) {
             zone = icaltimezone_get_builtin_timezone(std::string(iana).c_str());
+        }
+    }
+    return zone;
+}
+
+// The zone a TZID names: the calendar's own VTIMEZONE, the zone database, the Windows names,
+// then the longest tail after a "/" that names a zone, for the prefixes programs add
+// ("/mozilla.org/20070129_1/America/New_York").
+icaltimezone *findZone(const char *tzid, icalcomponent *calendar)
+{
+    icaltimezone *zone = calendar ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
+    if (!zone) {
+        zone = zoneByName(tzid);
+    }
+    const std::string name(tzid);
+    for (std::size_t slash = name.find('/'); !zone && slash != std::string::npos; slash = name.find('/', slash + 1)) {
+        const std::string tail = name.substr(slash + 1);
+        if (!tail.empty()) {
+            zone = icaltimezone_get_builtin_timezone(tail.c_str());
         }
     }
     return zone;
@@ -143,16 +444,6 @@ ReadTime propertyTime(icalproperty *prop, icalcomponent *event, icalcomponent *c
     return out;
 }
 
-std::int64_t epochOf(const icaltimetype &t)
-{
-    if (t.is_date || isFloating(t)) {
-        return localEpoch(t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute,
-                          t.is_date ? 0 : t.second);
-    }
-    const icaltimezone *zone = icaltime_is_utc(t) ? icaltimezone_get_utc_timezone() : t.zone;
-    return static_cast<std::int64_t>(icaltime_as_timet_with_zone(t, zone));
-}
-
 std::string wallText(const icaltimetype &t)
 {
     char buf[32];
@@ -161,16 +452,17 @@ std::string wallText(const icaltimetype &t)
     return buf;
 }
 
-std::string propertyText(const char *value)
-{
-    return value ? std::string(value) : std::string();
-}
+// --- Lengths ----------------------------------------------------------------------------------
 
-icaltimetype addDays(icaltimetype t, int days)
+// More days than any four-digit year can reach; longer spans are cut here and the end clamped.
+constexpr std::int64_t maxSpanDays = 3700000;
+
+icaltimetype addDays(icaltimetype t, std::int64_t days)
 {
+    days = std::clamp(days, -maxSpanDays, maxSpanDays);
     icaldurationtype d = icaldurationtype_null_duration();
     d.is_neg = days < 0 ? 1 : 0;
-    d.days = static_cast<unsigned>(std::abs(days));
+    d.days = static_cast<unsigned>(days < 0 ? -days : days);
     return icaltime_add(t, d);
 }
 
@@ -180,10 +472,17 @@ std::int64_t durationSeconds(const icaldurationtype &d)
     return d.is_neg ? -s : s;
 }
 
-int durationDays(const icaldurationtype &d)
+std::int64_t durationDays(const icaldurationtype &d)
 {
-    const int days = static_cast<int>(d.weeks * 7 + d.days);
+    const std::int64_t days = static_cast<std::int64_t>(d.weeks) * 7 + d.days;
     return d.is_neg ? -days : days;
+}
+
+// A wall time moved by seconds, clamped to a span a four-digit year can write.
+icaltimetype addSeconds(const icaltimetype &t, std::int64_t seconds)
+{
+    const std::int64_t limit = maxSpanDays * 86400;
+    return wallTime(wallSeconds(t) + std::clamp(seconds, -limit, limit), t);
 }
 
 // How long each occurrence of an event lasts.
@@ -192,14 +491,43 @@ struct Length {
     // Until: the exact seconds between start and end (zoned times), the wall-clock seconds
     // (floating times) or whole days (dates).
     std::int64_t seconds = 0;
-    int days = 0;
+    std::int64_t days = 0;
     // Duration: days and weeks on the wall clock, the time part exact.
     icaldurationtype duration = icaldurationtype_null_duration();
+
+    // At least as long as any occurrence lasts, with two days for clock changes and zones.
+    [[nodiscard]] std::int64_t upperSeconds() const
+    {
+        const std::int64_t s = kind == Kind::Duration ? durationDays(duration) * 86400 + durationSeconds(duration)
+                                                      : days * 86400 + seconds;
+        return std::max<std::int64_t>(s, 0) + 2 * 86400;
+    }
+
+    // Roughly how long, to know how far before a window an occurrence may start and still reach it.
+    [[nodiscard]] std::int64_t span() const
+    {
+        const std::int64_t s = kind == Kind::Duration ? durationDays(duration) * 86400 + durationSeconds(duration)
+                                                      : days * 86400 + seconds;
+        return std::clamp<std::int64_t>(s, 0, 400LL * 86400);
+    }
 };
 
+// The last writable end: 9999-12-31 for dates, its last second for times.
+icaltimetype lastWritableEnd(const icaltimetype &like)
+{
+    icaltimetype t = like;
+    t.year = 9999;
+    t.month = 12;
+    t.day = 31;
+    t.hour = 23;
+    t.minute = 59;
+    t.second = 59;
+    return t;
+}
+
 // One occurrence of an event from its start and end; `endEpoch` is used for zoned times, `end`
-// for floating times and dates.
-CalendarOccurrence makeOccurrence(const icaltimetype &start, const icaltimetype &end, std::int64_t zonedEnd,
+// for floating times and dates. An end past 9999-12-31 is clamped there.
+CalendarOccurrence makeOccurrence(const icaltimetype &start, icaltimetype end, std::int64_t zonedEnd,
                                   const std::string &uid, const std::string &summary, const std::string &location)
 {
     CalendarOccurrence o;
@@ -210,19 +538,221 @@ CalendarOccurrence makeOccurrence(const icaltimetype &start, const icaltimetype 
     o.startEpoch = epochOf(start);
     if (isZoned(start)) {
         o.startsAt = isoUtc(o.startEpoch);
-        o.endEpoch = std::max(o.startEpoch, zonedEnd);
+        o.endEpoch = std::min(std::max(o.startEpoch, zonedEnd), lastWritableEpoch);
         o.endsAt = isoUtc(o.endEpoch);
     } else {
-        o.startsAt = wallText(start);
+        if (end.year > 9999) {
+            end = lastWritableEnd(end);
+        }
         o.endEpoch = std::max(o.startEpoch, epochOf(end));
+        o.startsAt = wallText(start);
         o.endsAt = o.endEpoch == o.startEpoch ? o.startsAt : wallText(end);
     }
     return o;
 }
 
+// --- Rules ------------------------------------------------------------------------------------
+
+std::vector<int> listOf(const short *values, std::size_t size)
+{
+    std::vector<int> out;
+    for (std::size_t i = 0; i < size && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        out.push_back(values[i]);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+template <std::size_t N>
+std::vector<int> listOf(const short (&values)[N])
+{
+    return listOf(values, N);
+}
+
+bool contains(const std::vector<int> &values, int v)
+{
+    return std::binary_search(values.begin(), values.end(), v);
+}
+
+// Whether a position counted from the front (1, 2 ...) or the back (-1, -2 ...) of `size`
+// places names `index` (1-based).
+bool namesPlace(const std::vector<int> &places, int index, int size)
+{
+    return std::any_of(places.begin(), places.end(), [&](int v) { return v == index || (v < 0 && size + 1 + v == index); });
+}
+
+// The ISO week (Monday first) of a day, and how many weeks its week-year has.
+std::pair<int, int> isoWeek(std::int64_t days)
+{
+    const std::int64_t thursday = days - weekdayOfDays(days) + 3;
+    const int year = civilFromDays(thursday).year;
+    const int week = static_cast<int>((thursday - daysFromCivil(year, 1, 1)) / 7 + 1);
+    const std::int64_t dec28 = daysFromCivil(year, 12, 28);
+    const std::int64_t lastThursday = dec28 - weekdayOfDays(dec28) + 3;
+    const int weeks = static_cast<int>((lastThursday - daysFromCivil(year, 1, 1)) / 7 + 1);
+    return {week, weeks};
+}
+
+// The limits a rule puts on days: months, weeks, days of the year and month, weekdays.
+class DayFilter
+{
+public:
+    explicit DayFilter(const icalrecurrencetype &rule)
+        : m_monthDays(listOf(rule.by_month_day))
+        , m_yearDays(listOf(rule.by_year_day))
+        , m_weeks(listOf(rule.by_week_no))
+    {
+        for (int m : listOf(rule.by_month)) {
+            m_months.push_back(icalrecurrencetype_month_month(static_cast<short>(m)));
+        }
+        std::sort(m_months.begin(), m_months.end());
+        for (int d : listOf(rule.by_day)) {
+            // libical counts Sunday 1 to Saturday 7.
+            m_weekdays.push_back((static_cast<int>(icalrecurrencetype_day_day_of_week(static_cast<short>(d))) + 5) % 7);
+        }
+        std::sort(m_weekdays.begin(), m_weekdays.end());
+    }
+
+    [[nodiscard]] bool empty() const
+    {
+        return m_months.empty() && m_monthDays.empty() && m_yearDays.empty() && m_weeks.empty() && m_weekdays.empty();
+    }
+
+    [[nodiscard]] bool matches(std::int64_t days) const
+    {
+        const CivilDay c = civilFromDays(days);
+        if (!m_months.empty() && !contains(m_months, c.month)) {
+            return false;
+        }
+        if (!m_monthDays.empty() && !namesPlace(m_monthDays, c.day, icaltime_days_in_month(c.month, c.year))) {
+            return false;
+        }
+        if (!m_yearDays.empty()) {
+            const int yearDay = static_cast<int>(days - daysFromCivil(c.year, 1, 1) + 1);
+            if (!namesPlace(m_yearDays, yearDay, icaltime_days_in_year(c.year))) {
+                return false;
+            }
+        }
+        if (!m_weekdays.empty() && !contains(m_weekdays, weekdayOfDays(days))) {
+            return false;
+        }
+        if (!m_weeks.empty()) {
+            const auto [week, weeks] = isoWeek(days);
+            if (!namesPlace(m_weeks, week, weeks)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::vector<int> m_months;
+    std::vector<int> m_monthDays;
+    std::vector<int> m_yearDays;
+    std::vector<int> m_weeks;
+    std::vector<int> m_weekdays;
+};
+
+bool allOutside(const std::vector<int> &values, int lo, int hi)
+{
+    return !values.empty() && std::none_of(values.begin(), values.end(), [&](int v) { return v >= lo && v <= hi; });
+}
+
+// Whether a rule's limits rule out every day or every time of day. The calendar repeats every
+// 400 years (weekdays included), so one such span decides it. `daysLeft` is what the file may
+// still scan; past it a rule is taken to match, and its expansion's own bounds hold.
+bool neverMatches(const icalrecurrencetype &rule, std::int64_t &daysLeft)
+{
+    if (allOutside(listOf(rule.by_hour), 0, 23) || allOutside(listOf(rule.by_minute), 0, 59)
+        || allOutside(listOf(rule.by_second), 0, 60)) {
+        return true;
+    }
+    const DayFilter filter(rule);
+    if (filter.empty()) {
+        return false;
+    }
+    const std::int64_t first = daysFromCivil(2000, 1, 1);
+    for (std::int64_t d = first; d < first + 146097; ++d) {
+        if (daysLeft <= 0) {
+            return false;
+        }
+        --daysLeft;
+        if (filter.matches(d)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isSubDaily(const icalrecurrencetype &rule)
+{
+    return rule.freq == ICAL_HOURLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE
+           || rule.freq == ICAL_SECONDLY_RECURRENCE;
+}
+
+// What libical needs spelled out: a yearly rule by week number takes DTSTART's weekday, and
+// one by day of the month without months covers every month.
+void completeRule(icalrecurrencetype &rule, const icaltimetype &start)
+{
+    if (rule.freq != ICAL_YEARLY_RECURRENCE) {
+        return;
+    }
+    const bool byWeek = rule.by_week_no[0] != ICAL_RECURRENCE_ARRAY_MAX;
+    if (byWeek && rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX) {
+        rule.by_day[0] = static_cast<short>(icaltime_day_of_week(start));
+        rule.by_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
+    }
+    if (!byWeek && rule.by_month_day[0] != ICAL_RECURRENCE_ARRAY_MAX && rule.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX
+        && rule.by_year_day[0] == ICAL_RECURRENCE_ARRAY_MAX) {
+        for (short m = 1; m <= 12; ++m) {
+            rule.by_month[m - 1] = m;
+        }
+        rule.by_month[12] = ICAL_RECURRENCE_ARRAY_MAX;
+    }
+}
+
+// The last instant UNTIL allows, for a series that starts at `start`.
+std::optional<std::int64_t> untilOf(icaltimetype until, const icaltimetype &start)
+{
+    if (icaltime_is_null_time(until) || !isRealTime(until)) {
+        return std::nullopt;
+    }
+    if (until.is_date) {
+        if (start.is_date) {
+            return dayKey(until);
+        }
+        // A date as the end of timed instances: the whole of that day.
+        icaltimetype last = until;
+        last.is_date = 0;
+        last.hour = 23;
+        last.minute = 59;
+        last.second = 59;
+        last.zone = start.zone;
+        return epochOf(last);
+    }
+    // A floating UNTIL beside a zoned start is on the start's clock.
+    if (isFloating(until) && isZoned(start)) {
+        until.zone = start.zone;
+    }
+    return epochOf(until);
+}
+
 struct Event {
     icalcomponent *component = nullptr;
     icalcomponent *calendar = nullptr;
+    bool superseded = false;
+};
+
+// An override with RANGE=THISANDFUTURE: the instances after it move as it moved and take its
+// length and texts.
+struct FutureChange {
+    std::int64_t from = 0;
+    std::int64_t shift = 0;
+    bool allDay = false;
+    Length length;
+    std::optional<std::string> summary;
+    std::optional<std::string> location;
 };
 
 class Reader
@@ -241,12 +771,53 @@ public:
     void noteMoved(const std::vector<Event> &events)
     {
         for (const auto &e : events) {
-            if (icalproperty *rid = icalcomponent_get_first_property(e.component, ICAL_RECURRENCEID_PROPERTY)) {
-                ReadTime t = propertyTime(rid, e.component, e.calendar);
-                if (!icaltime_is_null_time(t.time)) {
-                    m_moved.emplace(propertyText(icalcomponent_get_uid(e.component)), epochOf(t.time));
-                }
+            icalproperty *rid = icalcomponent_get_first_property(e.component, ICAL_RECURRENCEID_PROPERTY);
+            if (!rid || e.superseded) {
+                continue;
             }
+            ReadTime t = propertyTime(rid, e.component, e.calendar);
+            if (icaltime_is_null_time(t.time) || !isRealTime(t.time)) {
+                continue;
+            }
+            const std::string uid = uidOf(e.component);
+            m_moved.emplace(uid, epochOf(t.time));
+            m_movedDays.emplace(uid, dayKey(t.time));
+            icalparameter *range = icalproperty_get_first_parameter(rid, ICAL_RANGE_PARAMETER);
+            if (!range || icalparameter_get_range(range) != ICAL_RANGE_THISANDFUTURE) {
+                continue;
+            }
+            icalproperty *dtstart = icalcomponent_get_first_property(e.component, ICAL_DTSTART_PROPERTY);
+            ReadTime start = dtstart ? propertyTime(dtstart, e.component, e.calendar) : ReadTime{};
+            if (!start.ok()) {
+                continue;
+            }
+            FutureChange change;
+            change.allDay = start.time.is_date;
+            change.from = epochOf(t.time);
+            change.shift = epochOf(start.time) - change.from;
+            if (change.allDay) {
+                change.from = dayKey(t.time);
+                change.shift = (dayKey(start.time) - change.from + 43200) / 86400 * 86400;
+            }
+            change.length = lengthOf(e.component, e.calendar, start.time);
+            if (icalcomponent_get_first_property(e.component, ICAL_SUMMARY_PROPERTY)) {
+                change.summary = summaryOf(e.component);
+            }
+            if (icalcomponent_get_first_property(e.component, ICAL_LOCATION_PROPERTY)) {
+                change.location = locationOf(e.component);
+            }
+            auto &changes = m_future[uid];
+            changes.push_back(std::move(change));
+            std::sort(changes.begin(), changes.end(), [](const auto &a, const auto &b) { return a.from < b.from; });
+        }
+    }
+
+    // Says how many rules were stopped by the bounds on work.
+    void finish()
+    {
+        if (m_stoppedRules > 0) {
+            m_report.warnings.push_back(std::to_string(m_stoppedRules) + (m_stoppedRules == 1 ? " rule was" : " rules were")
+                                        + " followed for as many steps as allowed; later instances were left out");
         }
     }
 
@@ -258,6 +829,10 @@ public:
         icalcomponent *event = e.component;
         if (isCutOff(event)) {
             skip(reasonCutOff);
+            return;
+        }
+        if (e.superseded) {
+            skip(reasonSuperseded);
             return;
         }
         if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) {
@@ -275,16 +850,23 @@ public:
             skip(reasonNoStart);
             return;
         }
-        ++m_report.events;
-
-        m_uid = propertyText(icalcomponent_get_uid(event));
-        m_summary = propertyText(icalcomponent_get_summary(event));
-        m_location = propertyText(icalcomponent_get_location(event));
-        m_length = lengthOf(event, e.calendar, start.time);
-
         icalproperty *rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
         icalproperty *rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
         const bool isException = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+        if (rrule && !isException) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+            if (rule.freq != ICAL_NO_RECURRENCE && neverMatches(rule, m_scanDaysLeft)) {
+                skip(reasonNeverMatches);
+                return;
+            }
+        }
+        ++m_report.events;
+
+        m_uid = uidOf(event);
+        m_summary = summaryOf(event);
+        m_location = locationOf(event);
+        m_length = lengthOf(event, e.calendar, start.time);
+
         if ((!rrule && !rdate) || isException) {
             emitFirst(event, e.calendar, start.time);
             return;
@@ -313,9 +895,13 @@ private:
         if (icalproperty *prop = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
             ReadTime end = propertyTime(prop, event, calendar);
             if (end.ok()) {
+                // An end without a zone beside a zoned start is on the start's clock.
+                if (isZoned(start) && isFloating(end.time)) {
+                    end.time.zone = start.zone;
+                }
                 length.kind = Length::Kind::Until;
                 if (start.is_date) {
-                    length.days = static_cast<int>((epochOf(end.time) - epochOf(start) + 43200) / 86400);
+                    length.days = (epochOf(end.time) - epochOf(start) + 43200) / 86400;
                 } else if (isFloating(start)) {
                     icaltimetype wallEnd = end.time;
                     wallEnd.zone = nullptr;
@@ -340,28 +926,30 @@ private:
 
     // The end of an occurrence that starts at `start`: the wall-clock end for floating times and
     // dates, and in `zonedEnd` the instant for zoned times.
-    icaltimetype endOf(const icaltimetype &start, std::int64_t &zonedEnd) const
+    static icaltimetype endOf(const icaltimetype &start, const Length &length, std::int64_t &zonedEnd)
     {
         icaltimetype end = start;
         zonedEnd = epochOf(start);
-        switch (m_length.kind) {
+        switch (length.kind) {
         case Length::Kind::None:
             break;
         case Length::Kind::Until:
             if (start.is_date) {
-                end = addDays(start, m_length.days);
+                end = addDays(start, length.days);
             } else if (isFloating(start)) {
-                end = icaltime_add(start, icaldurationtype_from_int(static_cast<int>(m_length.seconds)));
+                end = addSeconds(start, length.seconds);
             } else {
-                zonedEnd += m_length.seconds;
+                zonedEnd += length.seconds;
             }
             break;
         case Length::Kind::Duration: {
-            const icaltimetype nominal = addDays(start, durationDays(m_length.duration));
+            const icaltimetype nominal = addDays(start, durationDays(length.duration));
             if (isZoned(start)) {
-                zonedEnd = epochOf(nominal) + durationSeconds(m_length.duration);
+                zonedEnd = nominal.year > 9999 ? lastWritableEpoch
+                                               : epochOf(nominal) + durationSeconds(length.duration);
             } else {
-                end = icaltime_add(nominal, icaldurationtype_from_int(static_cast<int>(durationSeconds(m_length.duration))));
+                const std::int64_t seconds = durationSeconds(length.duration);
+                end = seconds == 0 ? nominal : addSeconds(nominal, seconds);
             }
             break;
         }
@@ -388,7 +976,7 @@ private:
     void emitFirst(icalcomponent *event, icalcomponent *calendar, const icaltimetype &start)
     {
         std::int64_t zonedEnd = 0;
-        icaltimetype end = endOf(start, zonedEnd);
+        icaltimetype end = endOf(start, m_length, zonedEnd);
         if (m_length.kind == Length::Kind::Until && !start.is_date) {
             if (icalproperty *prop = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
                 ReadTime own = propertyTime(prop, event, calendar);
@@ -400,40 +988,121 @@ private:
         emit(makeOccurrence(start, end, zonedEnd, m_uid, m_summary, m_location));
     }
 
+    // The THISANDFUTURE override that governs an instance of the current event, if any.
+    [[nodiscard]] const FutureChange *futureChangeFor(std::int64_t key) const
+    {
+        auto found = m_future.find(m_uid);
+        if (found == m_future.end()) {
+            return nullptr;
+        }
+        const FutureChange *best = nullptr;
+        for (const auto &change : found->second) {
+            if (change.from < key) {
+                best = &change;
+            }
+        }
+        return best;
+    }
+
     // Emits an occurrence starting at `start` unless excluded, moved or outside the window.
     // False once the file's limit is reached.
     bool offer(const icaltimetype &start, const std::set<std::int64_t> &excluded, std::set<std::int64_t> &seen,
-               const std::optional<std::pair<icaltimetype, std::int64_t>> &ownEnd = std::nullopt)
+               const std::optional<std::pair<icaltimetype, std::int64_t>> &ownEnd = std::nullopt,
+               std::optional<std::int64_t> knownAt = std::nullopt)
     {
         // A listed date (RDATE) that names no real day is left out like a date outside the window.
         if (!isRealTime(start)) {
             return true;
         }
-        const std::int64_t at = epochOf(start);
-        if (at >= m_windowEnd || excluded.count(at) > 0 || m_moved.count({m_uid, at}) > 0 || !seen.insert(at).second) {
+        const std::int64_t at = knownAt ? *knownAt : epochOf(start);
+        if (at >= m_windowEnd) {
             return true;
         }
+        // Most instances a rule walks through before the window end well before it.
+        const bool changes = !ownEnd && m_future.count(m_uid) > 0;
+        if (!ownEnd && !changes && at + m_length.upperSeconds() < m_windowStart) {
+            return true;
+        }
+        const bool moved = start.is_date ? m_movedDays.count({m_uid, at}) > 0 : m_moved.count({m_uid, at}) > 0;
+        if (excluded.count(at) > 0 || moved || !seen.insert(at).second) {
+            return true;
+        }
+        icaltimetype shown = start;
+        const Length *length = &m_length;
+        const std::string *summary = &m_summary;
+        const std::string *location = &m_location;
+        const FutureChange *change = changes ? futureChangeFor(at) : nullptr;
+        if (change && change->allDay == static_cast<bool>(start.is_date)) {
+            shown = start.is_date ? addDays(start, change->shift / 86400) : addSeconds(start, change->shift);
+            length = &change->length;
+            summary = change->summary ? &*change->summary : summary;
+            location = change->location ? &*change->location : location;
+        }
         std::int64_t zonedEnd = 0;
-        icaltimetype end = endOf(start, zonedEnd);
+        icaltimetype end = endOf(shown, *length, zonedEnd);
         if (ownEnd) {
             end = ownEnd->first;
             zonedEnd = ownEnd->second;
         }
-        CalendarOccurrence o = makeOccurrence(start, end, zonedEnd, m_uid, m_summary, m_location);
-        if (o.endEpoch <= m_windowStart && o.startEpoch < m_windowStart) {
+        CalendarOccurrence o = makeOccurrence(shown, end, zonedEnd, m_uid, *summary, *location);
+        if ((o.endEpoch <= m_windowStart && o.startEpoch < m_windowStart) || o.startEpoch >= m_windowEnd) {
             return true;
         }
         return emit(o);
     }
 
+    // The state of one rule's expansion.
+    struct RuleRun {
+        icaltimetype start = icaltime_null_time();
+        std::int64_t startEpoch = 0;
+        std::int64_t count = 0;
+        std::int64_t produced = 1;
+        std::optional<std::int64_t> until;
+        const std::set<std::int64_t> *excluded = nullptr;
+        std::set<std::int64_t> *seen = nullptr;
+    };
+
+    // One time the rule gives after DTSTART, in order; false once the series, the window or the
+    // file's limit ends it. A time that does not exist on the zone's clock is no instance and
+    // is not counted.
+    bool take(icaltimetype t, RuleRun &run)
+    {
+        t.zone = run.start.zone;
+        t.is_date = run.start.is_date;
+        if (!isRealTime(t)) {
+            return true;
+        }
+        std::int64_t at = 0;
+        if (isZoned(t)) {
+            const ZonedInstant instant = zonedInstant(t);
+            if (!instant.exists) {
+                return true;
+            }
+            at = instant.epoch;
+        } else {
+            at = epochOf(t);
+        }
+        if (at <= run.startEpoch) {
+            return true;
+        }
+        if ((run.until && at > *run.until) || at >= m_windowEnd) {
+            return false;
+        }
+        if (run.count > 0 && ++run.produced > run.count) {
+            return false;
+        }
+        return offer(t, *run.excluded, *run.seen, std::nullopt, at);
+    }
+
     void expand(icalcomponent *event, icalcomponent *calendar, const icaltimetype &start, icalproperty *rrule)
     {
+        // An all-day series compares the days it leaves out, so a zoned midnight names its day.
         std::set<std::int64_t> excluded;
         for (icalproperty *ex = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); ex;
              ex = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
             ReadTime t = propertyTime(ex, event, calendar);
-            if (!icaltime_is_null_time(t.time)) {
-                excluded.insert(epochOf(t.time));
+            if (!icaltime_is_null_time(t.time) && isRealTime(t.time)) {
+                excluded.insert(start.is_date ? dayKey(t.time) : epochOf(t.time));
             }
         }
         std::set<std::int64_t> seen;
@@ -462,12 +1131,11 @@ private:
                 icaltimetype periodEnd = withZoneOf(value.period.end, rd, calendar, unknown);
                 ownEnd.emplace(periodEnd, epochOf(periodEnd));
             } else {
-                Length saved = m_length;
-                m_length.kind = Length::Kind::Duration;
-                m_length.duration = value.period.duration;
+                Length length;
+                length.kind = Length::Kind::Duration;
+                length.duration = value.period.duration;
                 std::int64_t zonedEnd = 0;
-                icaltimetype end = endOf(periodStart, zonedEnd);
-                m_length = saved;
+                icaltimetype end = endOf(periodStart, length, zonedEnd);
                 ownEnd.emplace(end, zonedEnd);
             }
             if (!offer(periodStart, excluded, seen, ownEnd)) {
@@ -475,42 +1143,159 @@ private:
             }
         }
 
-        if (!rrule) {
-            // With RDATE only, DTSTART is the first occurrence.
-            offer(start, excluded, seen);
+        // DTSTART is always the first instance, and counts as one.
+        if (!offer(start, excluded, seen) || !rrule) {
             return;
         }
         icalrecurrencetype rule = icalproperty_get_rrule(rrule);
-        std::unique_ptr<icalrecur_iterator, IterDeleter> it(icalrecur_iterator_new(rule, start));
-        if (!it) {
-            offer(start, excluded, seen);
+        if (rule.freq == ICAL_NO_RECURRENCE) {
             return;
         }
-        // An open-ended rule that began long ago starts at the window (less the longest event).
-        const std::int64_t jumpTo = m_windowStart - 45LL * 86400;
-        if (rule.count == 0 && epochOf(start) < jumpTo) {
-            icaltimetype from = icaltime_from_timet_with_zone(static_cast<time_t>(jumpTo), start.is_date,
-                                                              isZoned(start) ? start.zone : nullptr);
-            if (isZoned(start)) {
-                from = icaltime_convert_to_zone(from, const_cast<icaltimezone *>(start.zone));
-            }
-            from.is_date = start.is_date;
-            icalrecur_iterator_set_start(it.get(), from);
+        RuleRun run;
+        run.start = start;
+        run.startEpoch = epochOf(start);
+        run.count = rule.count;
+        run.until = untilOf(rule.until, start);
+        run.excluded = &excluded;
+        run.seen = &seen;
+        if ((run.count > 0 && run.count <= 1) || (run.until && *run.until < run.startEpoch)) {
+            return;
         }
-        for (int steps = 0; steps < maxStepsPerEvent; ++steps) {
+        // The limits are applied here, so that skipped times are not counted.
+        rule.count = 0;
+        rule.until = icaltime_null_time();
+        completeRule(rule, start);
+        if (isSubDaily(rule)) {
+            expandSubDaily(rule, run);
+        } else {
+            expandWithLibical(rule, run);
+        }
+    }
+
+    void noteStepLimit() { ++m_stoppedRules; }
+
+    // Hours, minutes and seconds, stepped on the wall clock from DTSTART so that every step
+    // keeps its phase. Days, hours and minutes the limits rule out are passed over whole, so
+    // a rule that matches rarely costs a step per day, not one per second. BYSETPOS picks
+    // among the times of one step.
+    void expandSubDaily(const icalrecurrencetype &rule, RuleRun &run)
+    {
+        const std::int64_t unit = rule.freq == ICAL_HOURLY_RECURRENCE ? 3600 : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60 : 1;
+        const std::int64_t period = unit * std::max<std::int64_t>(1, rule.interval);
+        const DayFilter days(rule);
+        const std::vector<int> hours = listOf(rule.by_hour);
+        const std::vector<int> minutes = listOf(rule.by_minute);
+        const std::vector<int> seconds = listOf(rule.by_second);
+        const std::vector<int> setPositions = listOf(rule.by_set_pos);
+        const std::int64_t origin = wallSeconds(run.start);
+        std::int64_t n = 0;
+        const auto nextFrom = [&](std::int64_t wall) {
+            const std::int64_t next = floorDiv(wall - origin + period - 1, period);
+            n = std::max(next, n + 1);
+        };
+        if (run.count == 0) {
+            // Nothing before the window matters but a long event reaching into it; a day more
+            // covers any zone's offset.
+            const std::int64_t from = m_windowStart - m_length.span() - 2 * 86400;
+            if (from > origin) {
+                n = (from - origin) / period;
+            }
+        }
+        const std::int64_t stop = m_windowEnd + 2 * 86400;
+        for (int steps = 0; steps < maxStepsPerEvent && m_stepsLeft > 0; ++steps, --m_stepsLeft) {
+            const std::int64_t p = origin + n * period;
+            if (p > stop) {
+                return;
+            }
+            const std::int64_t day = floorDiv(p, 86400);
+            const std::int64_t inDay = p - day * 86400;
+            const int hour = static_cast<int>(inDay / 3600);
+            const int minute = static_cast<int>(inDay / 60 % 60);
+            const int second = static_cast<int>(inDay % 60);
+            if (!days.matches(day)) {
+                nextFrom((day + 1) * 86400);
+                continue;
+            }
+            if (!hours.empty() && !contains(hours, hour)) {
+                nextFrom(day * 86400 + (hour + 1) * 3600);
+                continue;
+            }
+            if (unit < 3600 && !minutes.empty() && !contains(minutes, minute)) {
+                nextFrom(p - second + 60);
+                continue;
+            }
+            std::vector<std::int64_t> times;
+            if (unit == 3600) {
+                for (int m : minutes.empty() ? std::vector<int>{minute} : minutes) {
+                    for (int s : seconds.empty() ? std::vector<int>{second} : seconds) {
+                        times.push_back(p - minute * 60 - second + m * 60 + s);
+                    }
+                }
+            } else if (unit == 60) {
+                for (int s : seconds.empty() ? std::vector<int>{second} : seconds) {
+                    times.push_back(p - second + s);
+                }
+            } else if (seconds.empty() || contains(seconds, second)) {
+                times.push_back(p);
+            }
+            std::sort(times.begin(), times.end());
+            if (!setPositions.empty()) {
+                std::vector<std::int64_t> picked;
+                for (std::size_t i = 0; i < times.size(); ++i) {
+                    if (namesPlace(setPositions, static_cast<int>(i + 1), static_cast<int>(times.size()))) {
+                        picked.push_back(times[i]);
+                    }
+                }
+                times = std::move(picked);
+            }
+            for (std::int64_t t : times) {
+                if (!take(wallTime(t, run.start), run)) {
+                    return;
+                }
+            }
+            ++n;
+        }
+        noteStepLimit();
+    }
+
+    // Days and longer, by libical on the wall clock (the zone is put back on each time). An
+    // endless daily or weekly rule that began long ago starts a whole number of steps later.
+    void expandWithLibical(const icalrecurrencetype &rule, RuleRun &run)
+    {
+        icaltimetype wallStart = run.start;
+        wallStart.zone = nullptr;
+        std::int64_t dropBefore = std::numeric_limits<std::int64_t>::min();
+        if (run.count == 0 && (rule.freq == ICAL_DAILY_RECURRENCE || rule.freq == ICAL_WEEKLY_RECURRENCE)) {
+            const std::int64_t stepDays = (rule.freq == ICAL_WEEKLY_RECURRENCE ? 7 : 1) * std::max<std::int64_t>(1, rule.interval);
+            const std::int64_t jumpTo = m_windowStart - std::max<std::int64_t>(45LL * 86400, m_length.span() + 2 * 86400);
+            const std::int64_t behind = floorDiv(jumpTo, 86400) - daysFromCivil(wallStart.year, wallStart.month, wallStart.day);
+            if (behind > stepDays) {
+                wallStart = addDays(wallStart, behind / stepDays * stepDays);
+                dropBefore = jumpTo;
+            }
+        }
+        std::unique_ptr<icalrecur_iterator, IterDeleter> it(icalrecur_iterator_new(rule, wallStart));
+        if (!it) {
+            return;
+        }
+        for (int steps = 0; steps < maxStepsPerEvent && m_stepsLeft > 0; ++steps, --m_stepsLeft) {
             icaltimetype next = icalrecur_iterator_next(it.get());
             if (icaltime_is_null_time(next)) {
-                break;
+                return;
             }
-            next.is_date = start.is_date;
-            next.zone = start.zone;
-            if (epochOf(next) >= m_windowEnd) {
-                break;
+            if (dropBefore != std::numeric_limits<std::int64_t>::min()) {
+                icaltimetype zoned = next;
+                zoned.zone = run.start.zone;
+                zoned.is_date = run.start.is_date;
+                if (epochOf(zoned) < dropBefore) {
+                    continue;
+                }
             }
-            if (!offer(next, excluded, seen)) {
+            if (!take(next, run)) {
                 return;
             }
         }
+        noteStepLimit();
     }
 
     std::int64_t m_windowStart;
@@ -519,12 +1304,57 @@ private:
     std::int64_t m_max;
     IcsReport &m_report;
     std::set<std::pair<std::string, std::int64_t>> m_moved;
+    std::set<std::pair<std::string, std::int64_t>> m_movedDays;
+    std::map<std::string, std::vector<FutureChange>> m_future;
+    std::int64_t m_stepsLeft = maxStepsPerFile;
+    std::int64_t m_scanDaysLeft = maxScanDaysPerFile;
+    int m_stoppedRules = 0;
 
     std::string m_uid;
     std::string m_summary;
     std::string m_location;
     Length m_length;
 };
+
+// Marks the older revisions when a file gives one event (or one moved instance) more than
+// once: the highest SEQUENCE wins, then the latest DTSTAMP, then the later in the file.
+void markSuperseded(std::vector<Event> &events)
+{
+    struct Revision {
+        int sequence;
+        std::int64_t stamp;
+    };
+    std::map<std::string, std::size_t> newest;
+    const auto revisionOf = [](icalcomponent *c) {
+        const icaltimetype stamp = icalcomponent_get_dtstamp(c);
+        return Revision{icalcomponent_get_sequence(c),
+                        icaltime_is_null_time(stamp) ? std::numeric_limits<std::int64_t>::min() : wallSeconds(stamp)};
+    };
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        icalcomponent *c = events[i].component;
+        const char *uid = icalcomponent_get_uid(c);
+        std::string key = uid ? uid : "";
+        if (key.empty()) {
+            continue;
+        }
+        if (icalproperty *rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+            const char *text = icalproperty_get_value_as_string(rid);
+            key += std::string("\n") + (text ? text : "");
+        }
+        auto [at, fresh] = newest.emplace(key, i);
+        if (fresh) {
+            continue;
+        }
+        const Revision older = revisionOf(events[at->second].component);
+        const Revision newer = revisionOf(c);
+        if (std::tie(newer.sequence, newer.stamp) >= std::tie(older.sequence, older.stamp)) {
+            events[at->second].superseded = true;
+            at->second = i;
+        } else {
+            events[i].superseded = true;
+        }
+    }
+}
 
 // The text line by line for libical's parser, keeping count of lines and of open components.
 struct LineSource {
@@ -598,6 +1428,10 @@ IcsReport readIcs(std::string_view text, std::int64_t windowStart, std::int64_t 
                   std::int64_t maxOccurrences)
 {
     IcsReport report;
+    // A byte-order mark would hide the first line, and with it the whole calendar.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
     std::vector<ComponentPtr> tops;
     LineSource source{text};
     {
@@ -616,6 +1450,7 @@ IcsReport readIcs(std::string_view text, std::int64_t windowStart, std::int64_t 
             icalmemory_free_buffer(line);
         }
         if (source.depth > 0) {
+            report.cutOff = true;
             // The file stops inside a component: keep what is complete of it.
             // The parser keeps and frees what it hands back here, so take a copy.
             if (icalcomponent *rest = icalparser_clean(parser)) {
@@ -658,12 +1493,14 @@ IcsReport readIcs(std::string_view text, std::int64_t windowStart, std::int64_t 
         throw IcsError("the file holds no iCalendar data");
     }
 
+    markSuperseded(events);
     QuietStderr quiet;
     Reader reader(windowStart, windowEnd, sink, maxOccurrences, report);
     reader.noteMoved(events);
     for (const auto &e : events) {
         reader.read(e);
     }
+    reader.finish();
     return report;
 }
 
@@ -692,6 +1529,11 @@ FeedWriter::FeedWriter(Connection &conn, std::int64_t userId, const std::string 
         q.step();
         m_feedId = q.integer(0);
     }
+    {
+        Query q = m_conn.query("SELECT COUNT(DISTINCT uid) FROM events WHERE feed_id = ?1", m_feedId);
+        q.step();
+        m_previousEvents = q.integer(0);
+    }
     m_conn.query("DELETE FROM events WHERE feed_id = ?1", m_feedId).run();
 }
 
@@ -703,6 +1545,7 @@ void FeedWriter::add(const CalendarOccurrence &e)
                m_feedId, e.uid, e.summary, e.location, e.startsAt, e.endsAt, e.allDay, e.startEpoch, e.endEpoch)
         .run();
     ++m_count;
+    m_uids.insert(e.uid);
 }
 
 void FeedWriter::commit()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,12 +47,18 @@ struct IcsReport {
     std::map<std::string, int> unknownZones;
     std::vector<std::string> warnings;
     bool truncated = false;
+    // The file ends inside a calendar or an event.
+    bool cutOff = false;
 
     [[nodiscard]] int skippedEvents() const;
     // "imported N events (R occurrences)", then "skipped M events: ..." when some were, then one
     // line per unknown zone and per warning.
     [[nodiscard]] std::vector<std::string> summaryLines() const;
 };
+
+// UTF-8 as it is; a byte that is not part of a well-formed sequence is read as Windows-1252,
+// the set files not in UTF-8 are nearly always written in. The result is always valid UTF-8.
+[[nodiscard]] std::string repairedUtf8(std::string_view text);
 
 // The most occurrences one file may add; the rest is left out and reported.
 inline constexpr std::int64_t maxFileOccurrences = 200000;
@@ -83,12 +90,17 @@ public:
     void add(const CalendarOccurrence &event);
     void commit();
     [[nodiscard]] std::int64_t count() const { return m_count; }
+    // Events (by UID) the feed held before, and those added since.
+    [[nodiscard]] std::int64_t previousEvents() const { return m_previousEvents; }
+    [[nodiscard]] std::int64_t events() const { return static_cast<std::int64_t>(m_uids.size()); }
 
 private:
     Connection &m_conn;
     Transaction m_tx;
     std::int64_t m_feedId = 0;
     std::int64_t m_count = 0;
+    std::int64_t m_previousEvents = 0;
+    std::set<std::string> m_uids;
 };
 
 // Replaces the events of the user's feed with a list. Returns the number of events stored.

@@ -72,12 +72,13 @@ std::string renderPublicPage(const PublicPageModel &page)
     return document(page.title, body);
 }
 
-std::string renderInvitePage(const std::string &ownerName, const std::string &targetName, bool isGroup)
+std::string renderInvitePage(const std::string &ownerName, const std::string &targetName, bool isGroup, bool claimed)
 {
     std::string body = "<h1>You are invited</h1><p class=\"by\">" + htmlEscape(ownerName) + " shared the "
-                       + (isGroup ? "list " : "task ") + "<strong>" + htmlEscape(targetName)
-                       + "</strong> with you.</p><p>Sign up in the orvel app with the email address this link was "
-                         "sent to. The invitation then waits for you in your task list.</p>";
+                       + (isGroup ? "list " : "task ") + "<strong>" + htmlEscape(targetName) + "</strong> with you.</p>";
+    body += claimed ? "<p>The invitation now waits for you in your task list.</p>"
+                    : "<p>Open this link in the orvel app while signed in, or sign up there with it. The invitation "
+                      "then waits for you in your task list.</p>";
     return document("Invitation", body);
 }
 

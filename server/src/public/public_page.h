@@ -28,7 +28,8 @@ struct PublicPageModel {
 // Read-only HTML pages. Every text that came from a user is escaped.
 [[nodiscard]] std::string renderPublicPage(const PublicPageModel &page);
 [[nodiscard]] std::string renderInvitePage(const std::string &ownerName, const std::string &targetName,
-                                           bool isGroup);
+                                           bool isGroup,
+                                           bool claimed = false);
 [[nodiscard]] std::string renderGonePage();
 
 // Headers for every page: no scripts, no framing, no referrer, no caching.

@@ -15,18 +15,21 @@ constexpr const char *shareColumns =
     "SELECT s.id, s.email, s.access, s.status, u.name, u.username, u.email, s.invite_token, s.last_seen_at "
     "FROM shares s LEFT JOIN users u ON u.id = s.user_id ";
 
+// Until the person accepts, the owner sees the same share whether or not an account has the
+// address: "waiting", no name, and the invitation link. Otherwise the sharing form would tell
+// anyone which addresses are registered, and under which real names.
 boost::json::object readShare(const Query &q, const std::string &baseUrl)
 {
-    const std::string status = q.text(3);
+    const bool accepted = q.text(3) == "accepted";
     boost::json::object s;
     s["id"] = q.integer(0);
     s["email"] = q.text(1);
     s["access"] = q.text(2);
-    s["status"] = status;
-    s["person"] = q.isNull(6) ? boost::json::value(nullptr)
-                              : boost::json::value(displayName(q.text(4), q.text(5), q.text(6)));
-    s["invite_url"] = status == "waiting" && !q.isNull(7) ? boost::json::value(baseUrl + "/invite/" + q.text(7))
-                                                          : boost::json::value(nullptr);
+    s["status"] = accepted ? "accepted" : "waiting";
+    s["person"] = !accepted || q.isNull(6) ? boost::json::value(nullptr)
+                                           : boost::json::value(displayName(q.text(4), q.text(5), q.text(6)));
+    s["invite_url"] = !accepted && !q.isNull(7) ? boost::json::value(baseUrl + "/invite/" + q.text(7))
+                                                : boost::json::value(nullptr);
     s["last_seen_at"] = q.isNull(8) ? boost::json::value(nullptr) : boost::json::value(isoUtc(q.integer(8)));
     return s;
 }
@@ -84,10 +87,9 @@ std::int64_t createShare(Connection &conn, std::int64_t ownerId, const ShareTarg
     std::optional<std::int64_t> groupId;
     std::optional<std::int64_t> taskId;
     (target.kind == ShareTarget::Kind::Group ? groupId : taskId) = target.id;
-    std::optional<std::string> inviteToken;
-    if (!person) {
-        inviteToken = randomToken(24);
-    }
+    // Every share gets a link: it is how an address without an account is claimed, and giving
+    // one to every share keeps the answer the same either way.
+    std::optional<std::string> inviteToken = randomToken(24);
     conn.query("INSERT INTO shares (owner_id, category_id, todo_id, email, user_id, access, status, invite_token, "
                "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
                ownerId, groupId, taskId, email, person ? std::optional(person->id) : std::nullopt, access,

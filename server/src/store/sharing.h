@@ -21,8 +21,9 @@ struct ShareTarget {
     [[nodiscard]] const char *column() const { return kind == Kind::Group ? "category_id" : "todo_id"; }
 };
 
-// People shares: "waiting" (no account has the address yet), "invited" (an account has it and
-// has not answered) and "accepted". A declined invitation deletes the share.
+// People shares: "waiting" (no account holds it yet), "invited" (an account has the address, or
+// claimed the invitation link, and has not answered) and "accepted". The owner sees "invited" as
+// "waiting". A declined invitation deletes the share.
 [[nodiscard]] boost::json::array shareList(Connection &conn, const ShareTarget &target, const std::string &baseUrl);
 [[nodiscard]] std::optional<boost::json::object> shareJson(Connection &conn, std::int64_t shareId,
                                                            const std::string &baseUrl);
@@ -30,8 +31,8 @@ struct ShareTarget {
 [[nodiscard]] std::optional<std::int64_t> findShareFor(Connection &conn, const ShareTarget &target,
                                                        std::string_view email);
 
-// Creates a share for the address: an invitation when an account has it, else a waiting share
-// with an invitation link. Runs inside the caller's transaction.
+// Creates a share for the address with an invitation link: an invitation to the account that has
+// the address, if any, else a share waiting for someone to claim the link. Runs inside the caller's transaction.
 std::int64_t createShare(Connection &conn, std::int64_t ownerId, const ShareTarget &target, const std::string &email,
                          const std::string &access, std::int64_t now);
 

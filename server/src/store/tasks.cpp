@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "core/time_text.h"
+#include "core/time_zones.h"
 #include "db/database.h"
 #include "store/group_tree_sql.h"
 
@@ -172,21 +173,39 @@ std::vector<std::string> deleteTask(Connection &conn, std::int64_t id)
 
 void completeOverdueTasks(Connection &conn, std::int64_t now)
 {
-    LocalMoment moment = localMoment(now);
+    // A deadline is the owner's wall time, so "now" is read in each owner's zone.
+    std::vector<std::string> zones;
     {
-        // Reads are the common case: look before taking the write lock.
-        Query q = conn.query(std::string("SELECT EXISTS (SELECT 1 FROM todos WHERE ") + overdueCondition + ")",
-                             moment.date, moment.time);
-        if (!q.step() || !q.flag(0)) {
-            return;
+        Query q = conn.query("SELECT DISTINCT u.time_zone FROM todos t JOIN users u ON u.id = t.owner_id "
+                             "WHERE t.auto_complete = 1 AND t.completed = 0 AND t.auto_completed = 0 "
+                             "AND t.due_date IS NOT NULL");
+        while (q.step()) {
+            zones.push_back(q.text(0));
         }
     }
+    static const std::string ownersInZone = " AND owner_id IN (SELECT id FROM users WHERE time_zone = ?3)";
+    std::vector<std::pair<std::string, LocalMoment>> due;
+    for (const auto &zone : zones) {
+        LocalMoment moment = localMomentIn(now, zone);
+        // Reads are the common case: look before taking the write lock.
+        Query q = conn.query(std::string("SELECT EXISTS (SELECT 1 FROM todos WHERE ") + overdueCondition
+                                 + ownersInZone + ")",
+                             moment.date, moment.time, zone);
+        if (q.step() && q.flag(0)) {
+            due.emplace_back(zone, std::move(moment));
+        }
+    }
+    if (due.empty()) {
+        return;
+    }
     Transaction tx(conn);
-    conn.query(std::string("UPDATE todos SET completed = 1, auto_completed = 1, completed_at = ?3, updated_at = ?3 "
-                           "WHERE ")
-                   + overdueCondition,
-               moment.date, moment.time, now)
-        .run();
+    for (const auto &[zone, moment] : due) {
+        conn.query(std::string("UPDATE todos SET completed = 1, auto_completed = 1, completed_at = ?4, updated_at = ?4 "
+                               "WHERE ")
+                       + overdueCondition + ownersInZone,
+                   moment.date, moment.time, zone, now)
+            .run();
+    }
     tx.commit();
 }
 

@@ -3,7 +3,14 @@
 #include "store/users.h"
 
 #include "core/text.h"
+#include "core/time_zones.h"
 #include "db/database.h"
+
+#include <pwquality.h>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 
 namespace orvel::server {
 namespace {
@@ -64,19 +71,37 @@ std::int64_t createUser(Connection &conn, const NewUser &user, std::int64_t now)
     conn.query("INSERT INTO users (email, username, name, password_hash, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
                user.email, user.username, user.name, user.passwordHash, now)
         .run();
-    std::int64_t id = conn.lastInsertId();
-    claimWaitingShares(conn, id, user.email);
-    return id;
+    return conn.lastInsertId();
 }
 
-void claimWaitingShares(Connection &conn, std::int64_t userId, std::string_view email)
+bool claimInvitation(Connection &conn, std::string_view inviteToken, std::int64_t userId)
 {
-    // A share from the new account's own address to itself cannot exist: sharing with yourself is
-    // refused, and an owner's address only changes to one no other account holds.
-    conn.query("UPDATE shares SET user_id = ?1, status = 'invited', invite_token = NULL "
-               "WHERE email = ?2 AND status = 'waiting' AND owner_id <> ?1",
-               userId, email)
+    if (inviteToken.empty() || inviteToken.size() > 128) {
+        return false;
+    }
+    // The owner opening their own link claims nothing. The token is used up: a share is claimed
+    // once, and from then on it waits for the new holder's answer like any invitation.
+    conn.query("UPDATE shares SET user_id = ?2, status = 'invited', invite_token = NULL "
+               "WHERE invite_token = ?1 AND status <> 'accepted' AND owner_id <> ?2",
+               inviteToken, userId)
         .run();
+    return conn.changes() > 0;
+}
+
+void rememberTimeZone(Connection &conn, std::int64_t userId, std::string_view zone)
+{
+    {
+        Query q = conn.query("SELECT time_zone FROM users WHERE id = ?1", userId);
+        if (!q.step() || q.text(0) == zone) {
+            return;
+        }
+    }
+    // A name the zone database does not know is ignored rather than refused: the request
+    // itself is fine, and the last good zone stays.
+    if (!knownTimeZone(zone)) {
+        return;
+    }
+    conn.query("UPDATE users SET time_zone = ?2 WHERE id = ?1", userId, zone).run();
 }
 
 std::optional<std::string> usernameProblem(std::string_view username)
@@ -105,13 +130,40 @@ std::optional<std::string> emailProblem(std::string_view email)
     return std::nullopt;
 }
 
-std::optional<std::string> passwordProblem(std::string_view password)
+std::optional<std::string> passwordProblem(std::string_view password, std::string_view username)
 {
     if (codePoints(password) < 8) {
         return "Password must be at least 8 characters.";
     }
     if (password.size() > 1024) {
         return "Password must be at most 1024 characters.";
+    }
+    // libpwquality with its built-in defaults (not the host's PAM settings, which are about
+    // system logins): cracklib's dictionary of common and mangled words, too few different
+    // characters, palindromes, and passwords built from the user name.
+    std::unique_ptr<pwquality_settings_t, decltype(&pwquality_free_settings)> settings(pwquality_default_settings(),
+                                                                                       &pwquality_free_settings);
+    if (!settings) {
+        throw std::runtime_error("out of memory while checking a password");
+    }
+    pwquality_set_int_value(settings.get(), PWQ_SETTING_MIN_LENGTH, 8);
+    const std::string text(password);
+    const std::string user(username);
+    void *aux = nullptr;
+    int score = 0;
+    {
+        // cracklib keeps its dictionary reader in static buffers.
+        static std::mutex cracklibMutex;
+        std::lock_guard lock(cracklibMutex);
+        score = pwquality_check(settings.get(), text.c_str(), nullptr, user.empty() ? nullptr : user.c_str(), &aux);
+    }
+    if (score == PWQ_ERROR_CRACKLIB_CHECK && aux != nullptr
+        && std::string_view(static_cast<const char *>(aux)) == "error loading dictionary") {
+        // No dictionary installed: a broken install must not wave every password through.
+        throw std::runtime_error("the cracklib dictionary is missing (install cracklib-runtime)");
+    }
+    if (score < 0) {
+        return "Choose a password that is harder to guess.";
     }
     return std::nullopt;
 }

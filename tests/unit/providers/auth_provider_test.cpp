@@ -113,7 +113,7 @@ TEST(AuthLogin, RefusalIsRaisedUnchangedAndLeavesTheSessionAlone)
     EXPECT_FALSE(f.app.auth.busy());
 }
 
-TEST(AuthLogout, ForgetsTheTokensWithoutARequest)
+TEST(AuthLogout, ForgetsTheTokensAndTellsTheService)
 {
     Fixture f;
     f.app.storeTokens(QStringLiteral("acc"), QStringLiteral("ref"));
@@ -126,7 +126,9 @@ TEST(AuthLogout, ForgetsTheTokensWithoutARequest)
     EXPECT_EQ(f.app.auth.status(), AuthStatus::unauthenticated);
     EXPECT_FALSE(f.app.auth.user().has_value());
     EXPECT_FALSE(f.app.secrets.contains(kAccessTokenKey));
-    EXPECT_TRUE(f.peer.requests().isEmpty());
+    QSignalSpy arrived(&f.peer, &ScriptedPeer::requestReceived);
+    ASSERT_TRUE(!f.peer.requests().isEmpty() || arrived.wait(5000));
+    EXPECT_EQ(f.peer.requests().front().target, "/api/auth/logout/");
 }
 
 TEST(AuthProfile, ReplacesTheUserWithTheAnswerOrChangesNothing)

@@ -50,7 +50,6 @@ TEST(SettingsProvider, LoadReadsEverySettingAndNotifiesOnceWithoutStoring)
 
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(f.provider.appTheme(), AppThemeChoice::dark);
-    EXPECT_EQ(f.provider.themeMode(), ThemeMode::dark);
     EXPECT_EQ(f.provider.widgetTheme(), AppThemeChoice::light);
     EXPECT_EQ(f.provider.widgetSort(), WidgetSort::none);
     EXPECT_EQ(f.provider.widgetOpacity(), 35);

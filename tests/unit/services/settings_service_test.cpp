@@ -42,13 +42,6 @@ TEST(SettingsChoices, UnknownOrAbsentKeyGivesTheFirstValue)
     EXPECT_EQ(fromKey<ViewChoice>(QString()), ViewChoice::automatic);
 }
 
-TEST(SettingsChoices, ThemeModeFollowsTheChoice)
-{
-    EXPECT_EQ(themeModeFor(AppThemeChoice::system), ThemeMode::system);
-    EXPECT_EQ(themeModeFor(AppThemeChoice::light), ThemeMode::light);
-    EXPECT_EQ(themeModeFor(AppThemeChoice::dark), ThemeMode::dark);
-}
-
 TEST(SettingsService, ReadsStoredValuesAndDefaultsForMissingWrongTypedOrUnknown)
 {
     struct Case {
