@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 // Decoding a task list answer of 10,000 tasks (every key, two reminders each) into Todo
 // records, against the same text through the bare JSON parser as the floor.
+#include "bench_run.h"
+
 #include "models/json_read.h"
 #include "models/todo.h"
 
@@ -118,4 +120,7 @@ BENCHMARK(bareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeTodos)->Unit(benchmark::kMillisecond);
 BENCHMARK(recordsOnly)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return orvel::bench::runAll(argc, argv);
+}

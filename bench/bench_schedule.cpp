@@ -3,8 +3,11 @@
 // Planner views rebuild the week plan on every redraw, so it has to stay well inside a frame.
 // Run with TZ set (the figures are for Europe/Berlin) and --benchmark_repetitions for medians.
 
+#include "bench_run.h"
+
 #include "models/schedule/now_slice.h"
 #include "models/schedule/week_plan.h"
+#include "models/schedule/week_scheduler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -159,6 +162,38 @@ BENCHMARK(BM_PackDaySmallClusters)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 
+// "Plan week" on a crowded week: 1,000 tasks due in it (most of them overlapping, a tenth
+// undated) and 200 events of 15 to 60 minutes, with now on its Monday morning.
+void BM_PlanScheduleCrowdedWeek(benchmark::State& state)
+{
+    ScheduleInput in;
+    in.todos = makeTodos(1'000, 7, 5);
+    in.firstDay = firstDay;
+    in.now = QDateTime(monday, QTime(8, 0), Qt::LocalTime);
+    in.gapMinutes = int(state.range(0));
+    std::mt19937 rng(6);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    for (int i = 0; i < 200; ++i) {
+        CalendarEvent e;
+        e.summary = QStringLiteral("Meeting %1").arg(i);
+        const QDateTime start(monday.addDays(pick(0, 6)), QTime(pick(0, 22), pick(0, 3) * 15), Qt::LocalTime);
+        e.startsAt = start;
+        e.endsAt = start.addSecs(pick(1, 4) * 15 * 60);
+        in.events.append(e);
+    }
+    ScheduleProposal proposal;
+    for (auto _ : state) {
+        proposal = planSchedule(in);
+        benchmark::DoNotOptimize(proposal);
+    }
+    state.counters["moves"] = double(proposal.moves.size());
+    state.counters["unplaced"] = double(proposal.unplaced.size());
+}
+BENCHMARK(BM_PlanScheduleCrowdedWeek)->Arg(0)->Arg(15)->ArgName("gap")->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return orvel::bench::runAll(argc, argv);
+}

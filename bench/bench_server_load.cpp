@@ -5,6 +5,8 @@
 // hostile run does the same while 200 silent and 64 trickling connections are held open (opened
 // again whenever the server closes them). The large-body run sends 16 bodies of 25 MB at once,
 // without a token, and reports the process's resident memory before, at its peak and after.
+#include "bench_run.h"
+
 #include "core/secrets.h"
 #include "core/time_text.h"
 #include "db/database.h"
@@ -376,4 +378,7 @@ BENCHMARK(BM_LargeBodyAttack)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return orvel::bench::runAll(argc, argv);
+}

@@ -4,6 +4,7 @@
 // fresh view plus one full paint of a 1280x800 viewport, then one page of scrolling, then a
 // poll that changes one task. Offscreen; run with TZ set and --benchmark_repetitions for medians.
 
+#include "bench_run.h"
 #include "models/task_search.h"
 #include "theme/palette_context.h"
 #include "theme/typography.h"
@@ -258,10 +259,5 @@ int main(int argc, char** argv)
             view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + view->viewport()->height());
         }
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvel::bench::runAll(argc, argv);
 }

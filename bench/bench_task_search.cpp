@@ -3,6 +3,8 @@
 // Searching 10,000 loaded tasks as the user types: each keystroke is one find() over the
 // folded texts, which are made once per loaded list (BM_BuildIndex). The goal is ≤ 5 ms a
 // keystroke.
+#include "bench_run.h"
+
 #include "models/task_search.h"
 
 #include <benchmark/benchmark.h>
@@ -81,4 +83,7 @@ BENCHMARK(BM_FindWithEveryRange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return orvel::bench::runAll(argc, argv);
+}

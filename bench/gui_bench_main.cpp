@@ -3,6 +3,7 @@
 // The entry point of the benchmarks that build widgets: they run in an offscreen QApplication
 // with the app's own fonts, so that text is measured and drawn as in the app.
 
+#include "bench_run.h"
 #include "theme/typography.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     orvel::ensureFontsLoaded();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvel::bench::runAll(argc, argv);
 }

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git lld ccache
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev
-  libboost-json1.81-dev libcpp-httplib-dev libsqlite3-dev libsodium-dev libical-dev libpwquality-dev cracklib-runtime
+  libboost-json1.81-dev libcpp-httplib-dev libsqlite3-dev libsodium-dev libical-dev libpwquality-dev cracklib-runtime zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-material-design-icons-iconfont fonts-roboto
   xvfb xauth dbus dbus-x11 curl qt6-wayland

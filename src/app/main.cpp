@@ -94,14 +94,6 @@ int main(int argc, char** argv)
         break;
     }
 
-    QCoro::waitFor(NotificationService::instance().init());
-    _initBackgroundRefresh();
-    try {
-        registerWidgetCallback();
-    } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Widget interactivity unavailable: ") + QString::fromUtf8(error.what());
-    }
-
     // ORVEL_TOKEN_FILE is honoured as the command line honours it: the same file, the same
     // refusals, so that a headless run can start signed in.
     TokenStore tokens;
@@ -133,6 +125,19 @@ int main(int argc, char** argv)
     window.addAction(quit);
     traceStartup(root);
     root.show();
+    // The notification service's start (a round trip to the desktop's notification server), the
+    // agent's start and the link handler's registration: the window does not need them for its
+    // first frame. Whatever needs notices before then starts the service itself.
+    afterFirstFrame(window, [] {
+        NotificationService::instance().init();
+        _initBackgroundRefresh();
+        try {
+            registerWidgetCallback();
+        } catch (const std::exception& error) {
+            qDebug().noquote() << QStringLiteral("Widget interactivity unavailable: ")
+                    + QString::fromUtf8(error.what());
+        }
+    });
     QObject::connect(&instance, &SingleInstance::requested, &root,
                      [&root](std::optional<std::int64_t> task) { root.openTask(task); });
     if (openTask)

@@ -69,6 +69,12 @@ AuthProvider& OrvelApp::auth()
     if (!m_auth) {
         m_auth = std::make_unique<AuthProvider>(m_api);
         m_auth->setCache(m_sources.cache);
+        connect(m_auth.get(), &AuthProvider::changed, this, [this] {
+            const QString account = m_auth->user() ? m_auth->user()->email : QString();
+            if (account != m_listsAccount && m_todos)
+                m_todos->forgetVersions();
+            m_listsAccount = account;
+        });
         m_auth->bootstrap();
     }
     return *m_auth;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,8 @@ private:
     Sources m_sources;
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<TodoProvider> m_todos;
+    // Whose lists the task provider's tags name.
+    QString m_listsAccount;
     std::unique_ptr<SettingsProvider> m_settings;
     ThemeManager* m_themes;
     std::unique_ptr<QMainWindow> m_window;

@@ -12,6 +12,7 @@ void addScreenPages(Gallery& gallery)
     addEditorPages(gallery);
     addDetailPages(gallery);
     addPlannerPages(gallery);
+    addPlanPages(gallery);
     addSharingPages(gallery);
     addSettingsPages(gallery);
     addQuickAddPages(gallery);

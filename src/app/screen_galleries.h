@@ -13,6 +13,8 @@ void addListPages(Gallery& gallery);
 void addEditorPages(Gallery& gallery);
 void addDetailPages(Gallery& gallery);
 void addPlannerPages(Gallery& gallery);
+// "Plan week": a proposal on a crowded week.
+void addPlanPages(Gallery& gallery);
 void addSharingPages(Gallery& gallery);
 void addSettingsPages(Gallery& gallery);
 void addQuickAddPages(Gallery& gallery);

@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -201,7 +202,46 @@ private:
     QPointer<TodoListScreen> m_screen;
 };
 
+// Waits for the first paint of one window, then runs its work once, after that event.
+class FirstFrameWork : public QObject {
+public:
+    FirstFrameWork(QWidget& window, std::function<void()> work)
+        : QObject(&window)
+        , m_work(std::move(work))
+    {
+        window.installEventFilter(this);
+        QTimer::singleShot(std::chrono::seconds(1), this, &FirstFrameWork::run);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, &FirstFrameWork::run);
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!m_work)
+            return;
+        std::function<void()> work = std::move(m_work);
+        m_work = nullptr;
+        work();
+        deleteLater();
+    }
+
+    std::function<void()> m_work;
+};
+
 } // namespace
+
+void afterFirstFrame(QWidget& window, std::function<void()> work)
+{
+    new FirstFrameWork(window, std::move(work));
+}
 
 double msSinceProcessStart()
 {

@@ -4,8 +4,12 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 #include <optional>
+
+class QWidget;
 
 namespace orvel {
 
@@ -46,6 +50,10 @@ void reportRefusedLink(const QString& message);
 // Starts orvel on this task (in the running app, or a new one) without waiting for it; nothing
 // opens just the window.
 void startAppOn(const QString& program, std::optional<std::int64_t> task);
+
+// Runs work once, right after window's first frame has gone out (or after a second when no
+// frame comes, for a window started hidden): for what the first frame does not need.
+void afterFirstFrame(QWidget& window, std::function<void()> work);
 
 // Milliseconds since this process started (its start as the kernel recorded it, so that the
 // loading of libraries counts), or since the first call where that record cannot be read.

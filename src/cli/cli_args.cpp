@@ -6,6 +6,7 @@
 #include "config/app_config.h"
 #include "models/iso_time.h"
 #include "models/schedule/duration.h"
+#include "models/schedule/week_scheduler.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -60,6 +61,9 @@ const QList<CommandSpec>& commandSpecs()
              {QStringLiteral("--to"), QStringLiteral("--minutes")}},
             {"week", CliCommand::Week, {},
              {QStringLiteral("--date"), QStringLiteral("--day"), QStringLiteral("--json")}},
+            {"plan", CliCommand::Plan, {},
+             {QStringLiteral("--date"), QStringLiteral("--day"), QStringLiteral("--hours"), QStringLiteral("--gap"),
+              QStringLiteral("--json"), QStringLiteral("--apply")}},
             {"now", CliCommand::Now, {}, {QStringLiteral("--json")}},
             {"invitations", CliCommand::Invitations, {}, {}},
             {"accept", CliCommand::Accept, id, {}},
@@ -77,7 +81,8 @@ bool takesValue(const QString& option)
         QStringLiteral("--filter"), QStringLiteral("--title"),  QStringLiteral("--notes"),
         QStringLiteral("--priority"), QStringLiteral("--due"),  QStringLiteral("--time"),
         QStringLiteral("--estimate"), QStringLiteral("--remind"), QStringLiteral("--to"),
-        QStringLiteral("--minutes"), QStringLiteral("--date")};
+        QStringLiteral("--minutes"), QStringLiteral("--date"),  QStringLiteral("--hours"),
+        QStringLiteral("--gap")};
     return valued.contains(option);
 }
 
@@ -369,6 +374,17 @@ CliArgs parse(const QStringList& args)
             result.date = readDate(name, option.value);
         } else if (name == QLatin1String("--day")) {
             result.day = true;
+        } else if (name == QLatin1String("--hours")) {
+            const auto hours = parseWorkingHours(option.value);
+            if (!hours)
+                throw Fail{QStringLiteral("--hours must be a span of the day as HH:MM-HH:MM that ends after it "
+                                          "starts, not %1.")
+                               .arg(quoted(option.value))};
+            result.hours = std::pair(hours->start, hours->end);
+        } else if (name == QLatin1String("--gap")) {
+            result.gap = readWholeNumber(name, option.value, 0, 240);
+        } else if (name == QLatin1String("--apply")) {
+            result.apply = true;
         } else {
             applyTaskOption(result.task, option);
         }
@@ -449,12 +465,16 @@ QString cliUsage()
         "  reschedule ID --to YYYY-MM-DDTHH:MM [--minutes N]\n"
         "  week [--date YYYY-MM-DD] [--day] [--json]\n"
         "                                the week (or day) plan of tasks and events\n"
+        "  plan [--date YYYY-MM-DD] [--day] [--hours HH:MM-HH:MM] [--gap MINUTES] [--json]\n"
+        "       [--apply]                propose when the week's (or day's) work happens;\n"
+        "                                --apply makes the proposed changes\n"
         "  now [--json]                  what runs over the next 18 hours\n"
         "  invitations | accept ID | decline ID\n"
         "\n"
         "Options:\n"
         "  --api URL     the service address (overrides ORVEL_API_BASE)\n"
-        "  --now MOMENT  pin the current local time for list --filter today, week and now\n"
+        "  --now MOMENT  pin the current local time for list --filter today, week, plan\n"
+        "                and now\n"
         "\n"
         "Times are local. ORVEL_TOKEN_FILE names a file (mode 0600) that keeps the sign-in\n"
         "tokens instead of the system keyring.\n"

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace orvel {
@@ -29,6 +30,7 @@ enum class CliCommand {
     Delete,
     Reschedule,
     Week,
+    Plan,
     Now,
     Invitations,
     Accept,
@@ -87,9 +89,14 @@ struct CliArgs {
     QDateTime to;
     std::optional<int> minutes;
 
-    // week.
+    // week, plan.
     std::optional<QDate> date;
     bool day = false;
+
+    // plan: working hours as minutes of the day, the gap in minutes, and whether to apply.
+    std::optional<std::pair<int, int>> hours;
+    std::optional<int> gap;
+    bool apply = false;
 
     bool operator==(const CliArgs&) const = default;
 };

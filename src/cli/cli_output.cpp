@@ -486,6 +486,73 @@ json::value weekJson(const WeekPlan& plan, const QDateTime& now)
     return object;
 }
 
+QString formatPlan(const ScheduleProposal& proposal, const QDate& first, const QDate& end, const WorkingHours& hours,
+                   int gap)
+{
+    const QString hoursText = workingHoursText(hours).replace(QLatin1Char('-'), QStringLiteral(" to "));
+    QString out = QStringLiteral("%1 to %2 · working hours %3%4\n")
+                      .arg(formatDate(QDateTime(first, QTime(0, 0)), QStringLiteral("EEE, MMM d")),
+                           formatDate(QDateTime(end, QTime(0, 0)), QStringLiteral("EEE, MMM d y")), hoursText,
+                           gap > 0 ? QStringLiteral(" · %1 min between tasks").arg(gap) : QString());
+    out += proposalSummary(proposal) + QStringLiteral(".\n");
+    if (!proposal.moves.isEmpty()) {
+        Table table({false, false, false, false});
+        for (const ScheduleMove& move : proposal.moves) {
+            const QString to = formatDate(move.to.start, QStringLiteral("EEE")) + QLatin1Char(' ') + windowLabel(move.to);
+            const QString from = move.from ? QStringLiteral("from ") + formatDate(move.from->start, QStringLiteral("EEE"))
+                    + QLatin1Char(' ') + windowLabel(*move.from)
+                                           : QStringLiteral("undated");
+            table.add({to, from, QStringLiteral("#%1").arg(move.todo.id), titleLabel(move.todo)});
+        }
+        out += QLatin1Char('\n') + table.render(QStringLiteral("  "));
+    }
+    if (!proposal.unplaced.isEmpty()) {
+        out += QStringLiteral("\nNot placed\n");
+        Table table({false, false, false});
+        for (const UnplacedTask& u : proposal.unplaced)
+            table.add({QStringLiteral("#%1").arg(u.todo.id), titleLabel(u.todo), unplacedReasonText(u.reason)});
+        out += table.render(QStringLiteral("  "));
+    }
+    return out;
+}
+
+json::value planJson(const ScheduleProposal& proposal, const QDate& first, const QDate& end, const WorkingHours& hours,
+                     int gap)
+{
+    const QStringList clocks = workingHoursText(hours).split(QLatin1Char('-'));
+    json::object object;
+    object["first"] = text(isoDay(first));
+    object["end"] = text(isoDay(end));
+    json::object hoursObject;
+    hoursObject["start"] = text(clocks.value(0));
+    hoursObject["end"] = text(clocks.value(1));
+    object["hours"] = std::move(hoursObject);
+    object["gap"] = gap;
+    json::array moves;
+    for (const ScheduleMove& move : proposal.moves) {
+        json::object m;
+        m["task_id"] = move.todo.id;
+        m["title"] = text(move.todo.title);
+        m["kind"] = move.kind == ScheduleMove::Kind::earlier ? "earlier" : "scheduled";
+        m["from_start"] = move.from ? text(isoMoment(move.from->start)) : json::value(nullptr);
+        m["from_end"] = move.from ? text(isoMoment(move.from->deadline)) : json::value(nullptr);
+        m["start"] = text(isoMoment(move.to.start));
+        m["end"] = text(isoMoment(move.to.deadline));
+        moves.push_back(std::move(m));
+    }
+    object["moves"] = std::move(moves);
+    json::array unplaced;
+    for (const UnplacedTask& u : proposal.unplaced) {
+        json::object o;
+        o["task_id"] = u.todo.id;
+        o["title"] = text(u.todo.title);
+        o["reason"] = text(unplacedReasonText(u.reason));
+        unplaced.push_back(std::move(o));
+    }
+    object["unplaced"] = std::move(unplaced);
+    return object;
+}
+
 json::value nowJson(const QList<NowSlice>& slices, const QDateTime& now)
 {
     json::array list;

@@ -6,6 +6,7 @@
 #include "models/invitation.h"
 #include "models/schedule/now_slice.h"
 #include "models/schedule/week_plan.h"
+#include "models/schedule/week_scheduler.h"
 #include "models/todo.h"
 #include "models/user.h"
 
@@ -49,6 +50,10 @@ struct CliGroupTree {
 // undated tasks and what runs at now with the time it has left.
 [[nodiscard]] QString formatWeek(const WeekPlan& plan, const QDateTime& now);
 [[nodiscard]] QString formatNow(const QList<NowSlice>& slices);
+// The proposal of plan for the shown days first..end: its summary, each move with where the
+// task was and where it goes, and the tasks that found no place with the reason.
+[[nodiscard]] QString formatPlan(const ScheduleProposal& proposal, const QDate& first, const QDate& end,
+                                 const WorkingHours& hours, int gap);
 // One line that names a task after a change: "#12 Write report (done)".
 [[nodiscard]] QString formatTodoLine(const Todo& todo);
 
@@ -56,6 +61,8 @@ struct CliGroupTree {
 [[nodiscard]] boost::json::value todoListJson(const QList<Todo>& todos);
 [[nodiscard]] boost::json::value groupsJson(const CliGroupTree& tree);
 [[nodiscard]] boost::json::value weekJson(const WeekPlan& plan, const QDateTime& now);
+[[nodiscard]] boost::json::value planJson(const ScheduleProposal& proposal, const QDate& first, const QDate& end,
+                                          const WorkingHours& hours, int gap);
 [[nodiscard]] boost::json::value nowJson(const QList<NowSlice>& slices, const QDateTime& now);
 
 // Text made safe for a terminal: every C0 control but tab and newline (ESC among them) and

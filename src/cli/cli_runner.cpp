@@ -6,6 +6,7 @@
 #include "config/app_config.h"
 #include "models/schedule/now_slice.h"
 #include "models/schedule/week_plan.h"
+#include "models/schedule/week_scheduler.h"
 #include "platform/file_secure_store.h"
 #include "platform/memory_notification_scheduler.h"
 #include "platform/memory_shared_store.h"
@@ -114,6 +115,8 @@ public:
         case CliCommand::Week:
             co_await week();
             break;
+        case CliCommand::Plan:
+            co_return co_await plan();
         case CliCommand::Now:
             co_await now();
             break;
@@ -291,6 +294,53 @@ private:
             m_json(jsonText(weekJson(plan, m_now)));
         else
             m_io.out(formatWeek(plan, m_now));
+    }
+
+    // Proposes the plan of the week (or day) and, with --apply, moves the tasks one by one in
+    // the proposal's order and loads once. A refused move is named; the others stay made.
+    QCoro::Task<int> plan()
+    {
+        const User user = co_await m_authService.me();
+        co_await load();
+        const QDateTime day(m_args.date.value_or(m_now.date()), QTime(0, 0));
+        const int dayCount = m_args.day ? 1 : 7;
+        const QDateTime first = m_args.day ? day : weekStartFor(day, user.weekStartsOn);
+        co_await m_todos.loadEvents(first.date().addDays(-1), first.date().addDays(dayCount));
+
+        ScheduleInput input;
+        // Every task counts, whatever group or filter another command chose.
+        input.todos = m_todos.todos();
+        input.events = m_todos.events();
+        input.firstDay = first;
+        input.dayCount = dayCount;
+        input.showWeekend = user.showWeekend;
+        input.now = m_now;
+        if (m_args.hours)
+            input.hours = WorkingHours{m_args.hours->first, m_args.hours->second};
+        input.gapMinutes = m_args.gap.value_or(0);
+        const ScheduleProposal proposal = planSchedule(input);
+        const WeekPlan shown = buildWeek({}, first, {}, m_now, dayCount, user.showWeekend);
+        const QDate firstShown = shown.first().date();
+        const QDate lastShown = shown.end().date();
+
+        QStringList refused;
+        if (m_args.apply && !proposal.moves.isEmpty()) {
+            for (const ScheduleMove& move : proposal.moves) {
+                try {
+                    co_await m_todos.reschedule(move.todo, move.to.deadline, std::nullopt, false);
+                } catch (const ApiException& error) {
+                    refused.append(QStringLiteral("#%1 %2 was not moved: %3")
+                                       .arg(move.todo.id)
+                                       .arg(move.todo.title, error.message()));
+                }
+            }
+            co_await m_todos.load();
+        }
+        m_io.out(m_args.json ? jsonText(planJson(proposal, firstShown, lastShown, input.hours, input.gapMinutes))
+                             : formatPlan(proposal, firstShown, lastShown, input.hours, input.gapMinutes));
+        for (const QString& line : std::as_const(refused))
+            m_io.err(QStringLiteral("orvel-cli: %1\n").arg(line));
+        co_return refused.isEmpty() ? kCliOk : kCliRefused;
     }
 
     QCoro::Task<> now()

@@ -289,6 +289,11 @@ void TaskCache::save(QList<Todo> todos, QList<Category> categories, QList<Calend
 {
     if (!m_account)
         return;
+    // The same lists as the copy on record go unwritten: a poll that brings nothing new leaves
+    // the file alone (its saving time then stays that of the last change).
+    if (m_read && m_stored && m_stored->user == *m_account && m_stored->todos == todos
+        && m_stored->categories == categories && m_stored->events == events)
+        return;
     CachedTasks tasks{*m_account, std::move(savedAt), std::move(todos), std::move(categories), std::move(events)};
     m_read = true;
     m_stored = tasks;

@@ -5,6 +5,8 @@
 #include "services/settings_service.h"
 #include "services/widget_service.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 SettingsProvider::SettingsProvider(SettingsService& settings, WidgetService& widget, QObject* parent)
@@ -26,6 +28,8 @@ QCoro::Task<> SettingsProvider::load()
     m_widgetSort = co_await m_settings.widgetSort();
     m_widgetOpacity = co_await m_settings.widgetOpacity();
     m_defaultView = co_await m_settings.defaultView();
+    m_workingHours = co_await m_settings.workingHours();
+    m_planGap = co_await m_settings.planGap();
     // Read with the others so that an unreadable store is logged for it too; only the
     // reminder scheduler uses its value.
     (void)co_await m_settings.nowNotice();
@@ -67,6 +71,25 @@ QCoro::Task<> SettingsProvider::commitWidgetOpacity(int percent)
     Q_EMIT changed();
     co_await m_settings.setWidgetOpacity(percent);
     co_await m_widget.refresh();
+}
+
+QCoro::Task<> SettingsProvider::setWorkingHours(WorkingHours hours)
+{
+    if (!hours.isValid() || hours == m_workingHours)
+        co_return;
+    m_workingHours = hours;
+    Q_EMIT changed();
+    co_await m_settings.setWorkingHours(hours);
+}
+
+QCoro::Task<> SettingsProvider::setPlanGap(int minutes)
+{
+    minutes = std::clamp(minutes, 0, SettingsService::maxPlanGap);
+    if (minutes == m_planGap)
+        co_return;
+    m_planGap = minutes;
+    Q_EMIT changed();
+    co_await m_settings.setPlanGap(minutes);
 }
 
 QCoro::Task<> SettingsProvider::setDefaultView(ViewChoice view)

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
+#include "models/schedule/week_scheduler.h"
 #include "services/settings_types.h"
 
 #include <QCoro/QCoroTask>
@@ -28,6 +29,9 @@ public:
     // Per cent, 0 to 100.
     [[nodiscard]] int widgetOpacity() const { return m_widgetOpacity; }
     [[nodiscard]] ViewChoice defaultView() const { return m_defaultView; }
+    // Where and how densely "Plan week" places work.
+    [[nodiscard]] WorkingHours workingHours() const { return m_workingHours; }
+    [[nodiscard]] int planGap() const { return m_planGap; }
 
     // Reads every setting, then emits changed() once. Stores nothing.
     QCoro::Task<> load();
@@ -40,6 +44,9 @@ public:
     // When the slider is let go: stores the value, then redraws the widget.
     QCoro::Task<> commitWidgetOpacity(int percent);
     QCoro::Task<> setDefaultView(ViewChoice view);
+    // An empty span changes nothing.
+    QCoro::Task<> setWorkingHours(WorkingHours hours);
+    QCoro::Task<> setPlanGap(int minutes);
 
 Q_SIGNALS:
     void changed();
@@ -52,6 +59,8 @@ private:
     WidgetSort m_widgetSort = WidgetSort::urgency;
     int m_widgetOpacity = 100;
     ViewChoice m_defaultView = ViewChoice::automatic;
+    WorkingHours m_workingHours;
+    int m_planGap = 0;
 };
 
 } // namespace orvel

@@ -30,13 +30,14 @@ QCoro::Task<> detached(QCoro::Task<> task, QString what)
     }
 }
 
-QCoro::Task<QList<Invitation>> invitationsOrNone(ShareService& shares)
+QCoro::Task<wire::Revised<Invitation>> invitationsIfChangedOrNone(ShareService& shares, QByteArray tag)
 {
     try {
-        co_return co_await shares.fetchInvitations();
+        co_return co_await shares.fetchInvitationsIfChanged(std::move(tag));
     } catch (...) {
-        // Pending invitations are a side show: their failure never fails a load.
-        co_return QList<Invitation>{};
+        // Pending invitations are a side show: their failure never fails a load. Without a
+        // tag the next load reads them whole.
+        co_return wire::Revised<Invitation>{QList<Invitation>{}, QByteArray()};
     }
 }
 
@@ -161,6 +162,7 @@ bool TodoProvider::showCached()
     m_todos = std::move(copy->todos);
     m_categories = std::move(copy->categories);
     m_events = std::move(copy->events);
+    forgetTags();
     m_updatedAt = copy->savedAt;
     m_fromCache = true;
     Q_EMIT changed();
@@ -227,23 +229,54 @@ void TodoProvider::keepHeldOut(QList<Todo>& todos, quint64 loadSerial)
     });
 }
 
+void TodoProvider::forgetTags()
+{
+    m_todosTag = {};
+    m_categoriesTag = {};
+    m_invitationsTag = {};
+    m_eventsTag = {};
+    ++m_tagEpoch;
+}
+
 QCoro::Task<> TodoProvider::load()
 {
+    co_await _load(false);
+}
+
+QCoro::Task<> TodoProvider::poll()
+{
+    if (m_loading || m_polling) {
+        co_return;
+    }
+    m_polling = true;
+    co_await _load(true);
+    m_polling = false;
+}
+
+QCoro::Task<> TodoProvider::_load(bool quiet)
+{
     const quint64 serial = ++m_loadSerial;
-    m_loading = true;
-    m_error.reset();
-    Q_EMIT changed();
+    const quint64 epoch = m_tagEpoch;
+    if (!quiet) {
+        m_loading = true;
+        m_error.reset();
+        Q_EMIT changed();
+    }
     // Only the list of all groups stands in for the account at the next start.
     const bool wholeList = !m_categoryFilter.has_value();
+    const QString todosKey = wholeList ? QString() : QString::number(*m_categoryFilter);
 
     // All three are under way before the first answer is awaited.
-    QCoro::Task<QList<Todo>> todosRequest = m_todoService.fetchTodos(m_categoryFilter);
-    QCoro::Task<QList<Category>> categoriesRequest = m_todoService.fetchCategories();
-    QCoro::Task<QList<Invitation>> invitationsRequest = invitationsOrNone(m_shareService);
+    QCoro::Task<wire::Revised<Todo>> todosRequest
+        = m_todoService.fetchTodosIfChanged(m_categoryFilter, m_todosTag.forKey(todosKey));
+    QCoro::Task<wire::Revised<Category>> categoriesRequest
+        = m_todoService.fetchCategoriesIfChanged(m_categoriesTag.forKey(QString()));
+    QCoro::Task<wire::Revised<Invitation>> invitationsRequest
+        = invitationsIfChangedOrNone(m_shareService, m_invitationsTag.forKey(QString()));
 
     std::exception_ptr failure;
-    QList<Todo> todos;
-    QList<Category> categories;
+    wire::Revised<Todo> todos;
+    wire::Revised<Category> categories;
     try {
         todos = co_await todosRequest;
     } catch (...) {
@@ -256,7 +289,7 @@ QCoro::Task<> TodoProvider::load()
             failure = std::current_exception();
         }
     }
-    QList<Invitation> invitations = co_await invitationsRequest;
+    wire::Revised<Invitation> invitations = co_await invitationsRequest;
 
     if (failure) {
         m_error = failureMessage(failure);
@@ -265,16 +298,33 @@ QCoro::Task<> TodoProvider::load()
         if (m_cache && refused(failure) && !m_api->refreshToken())
             m_cache->clear();
     } else {
-        keepHeldOut(todos, serial);
-        m_todos = std::move(todos);
-        m_categories = std::move(categories);
-        m_invitations = std::move(invitations);
+        const bool unchanged = !todos.list && !categories.list && !invitations.list;
+        const bool news = !unchanged || m_error || m_fromCache || m_unreachable > 0;
+        if (todos.list) {
+            keepHeldOut(*todos.list, serial);
+            m_todos = std::move(*todos.list);
+        }
+        if (categories.list)
+            m_categories = std::move(*categories.list);
+        if (invitations.list)
+            m_invitations = std::move(*invitations.list);
+        // Lists changed here while this load was out are not what these tags name.
+        if (epoch == m_tagEpoch) {
+            m_todosTag = {todosKey, todos.tag};
+            m_categoriesTag = {QString(), categories.tag};
+            m_invitationsTag = {QString(), invitations.tag};
+        }
+        m_error.reset();
         m_unreachable = 0;
         m_fromCache = false;
         m_updatedAt = QDateTime::currentDateTime();
-        if (wholeList)
-            keepInCache();
-        _handOff();
+        if (!unchanged) {
+            if (wholeList)
+                keepInCache();
+            _handOff();
+        }
+        if (quiet && !news)
+            co_return;
     }
     m_loading = false;
     Q_EMIT changed();
@@ -282,20 +332,26 @@ QCoro::Task<> TodoProvider::load()
 
 QCoro::Task<> TodoProvider::loadEvents(QDate from, QDate to)
 {
-    QList<CalendarEvent> events;
+    const QString key = TodoService::_date(from) + QLatin1Char('/') + TodoService::_date(to);
+    const quint64 epoch = m_tagEpoch;
+    wire::Revised<CalendarEvent> answer;
     bool loaded = false;
     try {
-        events = co_await m_todoService.fetchEvents(from, to);
+        answer = co_await m_todoService.fetchEventsIfChanged(from, to, m_eventsTag.forKey(key));
         loaded = true;
     } catch (...) {
-        events.clear();
+        answer = {};
     }
     // Offline, the kept events stay with the kept tasks.
     if (!loaded && offline()) {
         Q_EMIT changed();
         co_return;
     }
-    m_events = std::move(events);
+    // The same days, not changed since: the events shown are the service's.
+    if (loaded && !answer.list)
+        co_return;
+    m_events = loaded ? std::move(*answer.list) : QList<CalendarEvent>{};
+    m_eventsTag = loaded && epoch == m_tagEpoch ? ListTag{key, answer.tag} : ListTag{};
     if (loaded && !m_categoryFilter)
         keepInCache();
     Q_EMIT changed();
@@ -340,6 +396,7 @@ QCoro::Task<> TodoProvider::toggle(Todo todo)
     }
     const bool completed = !todo.completed;
     m_todos[position] = todo.copyWith(completed);
+    forgetTags();
     Q_EMIT changed();
 
     // The answer goes back by id: a load may have reordered or replaced the list meanwhile.
@@ -363,6 +420,7 @@ QCoro::Task<> TodoProvider::deleteTodo(std::int64_t id)
 {
     refuseWhileOffline();
     removeTodos(m_todos, id);
+    forgetTags();
     Q_EMIT changed();
     co_await m_todoService.deleteTodo(id);
     _handOff();
@@ -393,6 +451,7 @@ bool TodoProvider::cancelHeldDelete(std::int64_t id)
     if (back.listed && positionOf(m_todos, id) < 0) {
         m_todos.insert(std::min(back.position, m_todos.size()), back.todo);
     }
+    forgetTags();
     Q_EMIT changed();
     _handOff();
     return true;
@@ -409,6 +468,7 @@ QCoro::Task<> TodoProvider::sendHeldDelete(std::int64_t id)
         co_await m_todoService.deleteTodo(id);
     } catch (...) {
         m_held.remove(id);
+        forgetTags();
         throw;
     }
     m_held.remove(id);
@@ -416,7 +476,7 @@ QCoro::Task<> TodoProvider::sendHeldDelete(std::int64_t id)
     _handOff();
 }
 
-QCoro::Task<> TodoProvider::reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes)
+QCoro::Task<> TodoProvider::reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes, bool reload)
 {
     if (!todo.canEdit()) {
         co_return;
@@ -443,7 +503,8 @@ QCoro::Task<> TodoProvider::reschedule(Todo todo, QDateTime due, std::optional<i
         }
     }
     co_await m_todoService.updateTodo(todo.id, change);
-    co_await load();
+    if (reload)
+        co_await load();
 }
 
 QCoro::Task<Todo> TodoProvider::addTodo(NewTodo todo)
@@ -495,6 +556,7 @@ QCoro::Task<> TodoProvider::acceptInvitation(Invitation invitation)
 {
     refuseWhileOffline();
     removeInvitations(m_invitations, invitation.id);
+    forgetTags();
     Q_EMIT changed();
     co_await m_shareService.acceptInvitation(invitation.id);
     co_await load();
@@ -504,6 +566,7 @@ QCoro::Task<> TodoProvider::declineInvitation(Invitation invitation)
 {
     refuseWhileOffline();
     removeInvitations(m_invitations, invitation.id);
+    forgetTags();
     Q_EMIT changed();
     co_await m_shareService.declineInvitation(invitation.id);
 }

@@ -106,6 +106,15 @@ public:
     // request sets error() and keeps the previous lists. Overlapping loads are not merged:
     // the last to finish wins and the first to finish clears loading().
     QCoro::Task<> load();
+    // The load of a poll: the same requests, each asking "only if changed" with the tag of the
+    // list it holds, but no loading() flag. When the service answers that nothing changed it
+    // keeps every list as it is and sends no changed(); nothing is kept or handed off either.
+    // Does nothing while a load or another poll is under way.
+    QCoro::Task<> poll();
+    [[nodiscard]] bool polling() const { return m_polling; }
+    // The next load reads every list whole: for another account signing in, whose lists a
+    // tag of the last one must never stand for.
+    void forgetVersions() { forgetTags(); }
     // Replaces events() with the service's events of the days from..to; none on failure.
     QCoro::Task<> loadEvents(QDate from, QDate to);
     QCoro::Task<> loadCollapsedGroups();
@@ -134,11 +143,12 @@ public:
     // when the service deleted the task still keeps it out.
     QCoro::Task<> sendHeldDelete(std::int64_t id);
     // Moves the task's deadline to due (a local date-time; the time goes out as HH:MM) and,
-    // when given, its estimate; then loads. Does nothing for a task the user may not change.
+    // when given, its estimate; then loads, unless reload is false (a caller that moves many
+    // tasks loads once after the last). Does nothing for a task the user may not change.
     // A task that had a deadline keeps each reminder as far before the new one as it was
     // before the old one, and loses those that would fall in the past (the request then
     // carries the new reminder times).
-    QCoro::Task<> reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes);
+    QCoro::Task<> reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes, bool reload = true);
     // Creates a task, then loads; gives the task as created.
     QCoro::Task<Todo> addTodo(NewTodo todo);
     // Changes a task (never its completed flag: that is toggle()), then loads.
@@ -159,6 +169,18 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The entity tag of a list as the service last sent it, and which list that was (the group
+    // or the days asked for).
+    struct ListTag {
+        QString key;
+        QByteArray tag;
+        [[nodiscard]] QByteArray forKey(const QString& wanted) const { return wanted == key ? tag : QByteArray(); }
+    };
+
+    QCoro::Task<> _load(bool quiet);
+    // The lists were changed here ahead of the service (or from the kept copy): the next load
+    // reads each of them whole, and loads under way keep no tag.
+    void forgetTags();
     // Hands the current list to the reminder scheduler and the widget feed, without waiting.
     void _handOff();
     void replaceById(const Todo& todo);
@@ -204,6 +226,13 @@ private:
     // of loads numbered up to the one last started when the service confirmed the delete.
     quint64 m_loadSerial = 0;
     QHash<std::int64_t, quint64> m_deletedBefore;
+
+    ListTag m_todosTag;
+    ListTag m_categoriesTag;
+    ListTag m_invitationsTag;
+    ListTag m_eventsTag;
+    quint64 m_tagEpoch = 0;
+    bool m_polling = false;
 };
 
 } // namespace orvel

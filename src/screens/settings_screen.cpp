@@ -7,6 +7,7 @@
 #include "providers/settings_provider.h"
 #include "screens/page_stack.h"
 #include "screens/settings_texts.h"
+#include "screens/settings_plan_rows.h"
 #include "screens/settings_week_section.h"
 #include "services/api_client.h"
 #include "services/notification_service.h"
@@ -88,6 +89,7 @@ SettingsScreen::SettingsScreen(AppContext app, QWidget* parent)
     , m_email(new TextLabel({}, TextStyle::caption, PaletteRole::muted))
     , m_username(new TextLabel({}, TextStyle::small, PaletteRole::faint))
     , m_week(new WeekStartSection(m_app.auth))
+    , m_planRows(new PlanSettingsRows(m_app.settings))
     , m_opacity(new SliderRow(0, 100, 5))
     , m_opacityHint(note({}, true))
     , m_sortExplanation(note({}, true))
@@ -216,6 +218,8 @@ SettingsScreen::SettingsScreen(AppContext app, QWidget* parent)
     reminders->addWidget(note(QStringLiteral("Reminders fire for tasks that have both a due date and a due time."), true));
     connect(m_testReminder, &Button::clicked, this, [this] { _sendTestReminder(); });
 
+    // "Plan week" shapes the week's work too: its rows sit in the Week section.
+    m_week->addWidget(m_planRows);
     m_sections = {m_account, look, m_week, view, widget, updates, reminders};
     for (SectionCard* section : std::as_const(m_sections))
         page->addWidget(section);
@@ -261,6 +265,7 @@ void SettingsScreen::refresh()
         m_username->setVisible(!user->username.isEmpty());
     }
     m_week->refresh();
+    m_planRows->refresh();
 
     if (!m_app.settings)
         return;

@@ -21,6 +21,7 @@ class SectionCard;
 class SliderRow;
 class TextLabel;
 class TopBar;
+class PlanSettingsRows;
 class WeekStartSection;
 
 // Everything a user can change besides tasks and groups: the account, the theme, the week,
@@ -37,6 +38,7 @@ public:
 
     [[nodiscard]] SectionCard* accountSection() const { return m_account; }
     [[nodiscard]] WeekStartSection* weekSection() const { return m_week; }
+    [[nodiscard]] PlanSettingsRows* planSettings() const { return m_planRows; }
     [[nodiscard]] SliderRow* opacitySlider() const { return m_opacity; }
     // The sections shown, top to bottom.
     [[nodiscard]] QList<SectionCard*> visibleSections() const;
@@ -62,6 +64,7 @@ private:
     TextLabel* m_username;
     QComboBox* m_appTheme;
     WeekStartSection* m_week;
+    PlanSettingsRows* m_planRows;
     QList<RadioRow*> m_views;
     QComboBox* m_widgetTheme;
     SliderRow* m_opacity;

@@ -1029,9 +1029,10 @@ void TodoListScreen::tick()
 {
     if (!isVisible() || !m_app.todos)
         return;
-    // A slow service must not collect a pile of loads, one more every tick.
-    if (!m_app.todos->loading())
-        m_app.todos->load();
+    // A slow service must not collect a pile of loads, one more every tick. A poll that finds
+    // nothing changed costs a few hundred bytes and no repaint.
+    if (!m_app.todos->loading() && !m_app.todos->polling())
+        m_app.todos->poll();
     ++m_ticks;
     if (m_ticks % 4 == 0)
         _loadEvents();

@@ -220,6 +220,24 @@ QCoro::Task<boost::json::value> ApiClient::get(QString path)
     co_return co_await _send(QByteArrayLiteral("GET"), std::move(path));
 }
 
+QCoro::Task<ApiClient::Revision> ApiClient::getRevision(QString path, QByteArray knownTag, bool retry)
+{
+    _checkBase();
+    Headers headers = _headers(true);
+    if (!knownTag.isEmpty())
+        headers.append({QByteArrayLiteral("If-None-Match"), knownTag});
+    const Response response = co_await _dispatch(QByteArrayLiteral("GET"), _uri(path), headers, std::nullopt);
+    if (response.status == 401 && retry && m_refresh) {
+        if (co_await _refreshAccess())
+            co_return co_await getRevision(std::move(path), std::move(knownTag), false);
+    }
+    // A 304 without a tag asked for is not an answer to anything: _decode refuses it.
+    if (response.status == 304 && !knownTag.isEmpty())
+        co_return Revision{std::nullopt, std::move(knownTag)};
+    boost::json::value body = _decode(response);
+    co_return Revision{std::move(body), response.etag};
+}
+
 QCoro::Task<boost::json::value> ApiClient::post(QString path, std::optional<boost::json::object> body, bool auth)
 {
     co_return co_await _send(QByteArrayLiteral("POST"), std::move(path), auth, std::move(body));
@@ -313,6 +331,7 @@ QCoro::Task<ApiClient::Response> ApiClient::_receive(QNetworkReply* raw)
     response.status = status.toInt();
     response.contentType = reply->rawHeader(QByteArrayLiteral("Content-Type"));
     response.location = reply->rawHeader(QByteArrayLiteral("Location"));
+    response.etag = reply->rawHeader(QByteArrayLiteral("ETag"));
     response.body = reply->readAll();
     co_return response;
 }

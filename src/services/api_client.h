@@ -44,7 +44,16 @@ public:
         int status = 0;
         QByteArray contentType;
         QByteArray location;
+        QByteArray etag;
         QByteArray body;
+    };
+
+    // A read that may come back "not changed". body is nothing when the service answered
+    // 304 to the tag the caller gave (the tag stays); otherwise it is the decoded answer and
+    // tag the answer's ETag (empty when the service sends none).
+    struct Revision {
+        std::optional<boost::json::value> body;
+        QByteArray tag;
     };
 
     // Uses AppConfig::apiBase().
@@ -68,6 +77,10 @@ public:
     void endSession();
 
     QCoro::Task<boost::json::value> get(QString path);
+    // GET with If-None-Match: knownTag (none when empty). The caller keeps the body that went
+    // with its tag; this remembers nothing, so callers that hold different copies of the same
+    // list never mistake each other's tags for their own.
+    QCoro::Task<Revision> getRevision(QString path, QByteArray knownTag, bool retry = true);
     QCoro::Task<boost::json::value> post(QString path, std::optional<boost::json::object> body = std::nullopt,
                                          bool auth = true);
     QCoro::Task<boost::json::value> patch(QString path, boost::json::object body);

@@ -8,10 +8,14 @@
 #include "services/error_text.h"
 #include "services/settings_service.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <QDebug>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+
+#include <chrono>
 
 namespace orvel {
 
@@ -55,6 +59,18 @@ QCoro::Task<> NotificationService::init()
     if (!m_enabled || m_ready) {
         co_return;
     }
+    if (m_starting) {
+        // The app starts this after its first frame, and a first reminder sync may ask for it
+        // meanwhile: one start, which the later caller waits out (a round trip at most).
+        while (m_starting)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return;
+    }
+    m_starting = true;
+    struct EndStart {
+        bool& starting;
+        ~EndStart() { starting = false; }
+    } endStart{m_starting};
     try {
         const QTimeZone zone = QTimeZone::systemTimeZone();
         if (!zone.isValid()) {

@@ -100,6 +100,8 @@ private:
     QTimeZone m_zone;
     bool m_ready = false;
     bool m_enabled = true;
+    // While init() runs: later callers wait for its end instead of starting again.
+    bool m_starting = false;
     std::optional<QString> m_nowKey;
     std::function<void()> m_syncHook;
 };

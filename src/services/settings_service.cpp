@@ -125,6 +125,34 @@ QCoro::Task<> SettingsService::setDefaultView(ViewChoice view)
     co_return;
 }
 
+QCoro::Task<WorkingHours> SettingsService::workingHours()
+{
+    const auto text = readText(workingHoursKey);
+    co_return text ? parseWorkingHours(*text).value_or(WorkingHours{}) : WorkingHours{};
+}
+
+QCoro::Task<int> SettingsService::planGap()
+{
+    const auto value = _read(planGapKey);
+    if (const qint64* minutes = value ? std::get_if<qint64>(&*value) : nullptr) {
+        co_return int(std::clamp<qint64>(*minutes, 0, maxPlanGap));
+    }
+    co_return 0;
+}
+
+QCoro::Task<> SettingsService::setWorkingHours(WorkingHours hours)
+{
+    if (hours.isValid())
+        _write(workingHoursKey, workingHoursText(hours));
+    co_return;
+}
+
+QCoro::Task<> SettingsService::setPlanGap(int minutes)
+{
+    _write(planGapKey, qint64(std::clamp(minutes, 0, maxPlanGap)));
+    co_return;
+}
+
 QCoro::Task<> SettingsService::setCollapsedGroups(QList<std::int64_t> ids)
 {
     _write(collapsedGroupsKey, formatCollapsedGroups(ids));

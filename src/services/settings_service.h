@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #pragma once
 
+#include "models/schedule/week_scheduler.h"
 #include "platform/shared_store.h"
 #include "services/settings_types.h"
 
@@ -28,8 +29,11 @@ public:
     static inline const QString defaultViewKey = QStringLiteral("default_view");
     static inline const QString nowNotificationKey = QStringLiteral("now_notification");
     static inline const QString collapsedGroupsKey = QStringLiteral("collapsed_groups");
+    static inline const QString workingHoursKey = QStringLiteral("working_hours"); // "HH:MM-HH:MM"
+    static inline const QString planGapKey = QStringLiteral("plan_gap");           // minutes
 
     static constexpr int defaultWidgetOpacity = 100;
+    static constexpr int maxPlanGap = 240;
 
     explicit SettingsService(SharedStore& store);
 
@@ -48,6 +52,10 @@ public:
     QCoro::Task<bool> nowNotice();
     // The folded groups of the group tree, in stored order.
     QCoro::Task<QList<std::int64_t>> collapsedGroups();
+    // The hours "Plan week" places work in; 09:00 to 17:00 when never set or unreadable.
+    QCoro::Task<WorkingHours> workingHours();
+    // The minutes "Plan week" keeps between blocks, 0 to maxPlanGap; 0 when never set.
+    QCoro::Task<int> planGap();
 
     QCoro::Task<> setAppTheme(AppThemeChoice choice);
     QCoro::Task<> setWidgetTheme(AppThemeChoice choice);
@@ -56,6 +64,10 @@ public:
     QCoro::Task<> setWidgetOpacity(int percent);
     QCoro::Task<> setDefaultView(ViewChoice view);
     QCoro::Task<> setCollapsedGroups(QList<std::int64_t> ids);
+    // An empty span is not stored.
+    QCoro::Task<> setWorkingHours(WorkingHours hours);
+    // Stores the value clamped to 0..maxPlanGap.
+    QCoro::Task<> setPlanGap(int minutes);
 
     // The text form of "collapsed_groups": decimal ids joined by "," without spaces. Reading
     // drops pieces that are not numbers and repeated ids.

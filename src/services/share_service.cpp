@@ -128,6 +128,15 @@ QCoro::Task<QList<Invitation>> ShareService::fetchInvitations()
     co_return wire::readList<Invitation>(co_await m_api.get(QStringLiteral("/invitations/")), "invitations");
 }
 
+QCoro::Task<wire::Revised<Invitation>> ShareService::fetchInvitationsIfChanged(QByteArray tag)
+{
+    ApiClient::Revision answer = co_await m_api.getRevision(QStringLiteral("/invitations/"), std::move(tag));
+    if (!answer.body)
+        co_return wire::Revised<Invitation>{std::nullopt, std::move(answer.tag)};
+    co_return wire::Revised<Invitation>{wire::readList<Invitation>(*answer.body, "invitations"),
+                                        std::move(answer.tag)};
+}
+
 QCoro::Task<> ShareService::acceptInvitation(std::int64_t id)
 {
     co_await m_api.post(QStringLiteral("/invitations/") + number(id) + QStringLiteral("/accept/"));

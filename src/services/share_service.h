@@ -6,6 +6,7 @@
 #include "models/public_link.h"
 #include "models/share.h"
 #include "models/sharing_info.h"
+#include "services/wire.h"
 
 #include <QCoro/QCoroTask>
 
@@ -38,6 +39,8 @@ public:
     QCoro::Task<PublicLink> rotate(std::int64_t id);
     QCoro::Task<> unpublish(std::int64_t id);
     QCoro::Task<QList<Invitation>> fetchInvitations();
+    // The same "only if changed" since the copy named by tag (see ApiClient::getRevision).
+    QCoro::Task<wire::Revised<Invitation>> fetchInvitationsIfChanged(QByteArray tag);
     QCoro::Task<> acceptInvitation(std::int64_t id);
     QCoro::Task<> declineInvitation(std::int64_t id);
 

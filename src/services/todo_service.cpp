@@ -60,6 +60,36 @@ QCoro::Task<QList<CalendarEvent>> TodoService::fetchEvents(QDate from, QDate to)
     co_return RecordReader(answer, "calendar answer").records<CalendarEvent>("events", "events");
 }
 
+QCoro::Task<wire::Revised<Todo>> TodoService::fetchTodosIfChanged(std::optional<std::int64_t> categoryId,
+                                                                   QByteArray tag)
+{
+    QString path = QStringLiteral("/todos/");
+    if (categoryId)
+        path += QStringLiteral("?category=") + id(*categoryId);
+    ApiClient::Revision answer = co_await m_api.getRevision(path, std::move(tag));
+    if (!answer.body)
+        co_return wire::Revised<Todo>{std::nullopt, std::move(answer.tag)};
+    co_return wire::Revised<Todo>{wire::readList<Todo>(*answer.body, "tasks"), std::move(answer.tag)};
+}
+
+QCoro::Task<wire::Revised<Category>> TodoService::fetchCategoriesIfChanged(QByteArray tag)
+{
+    ApiClient::Revision answer = co_await m_api.getRevision(QStringLiteral("/categories/"), std::move(tag));
+    if (!answer.body)
+        co_return wire::Revised<Category>{std::nullopt, std::move(answer.tag)};
+    co_return wire::Revised<Category>{wire::readList<Category>(*answer.body, "groups"), std::move(answer.tag)};
+}
+
+QCoro::Task<wire::Revised<CalendarEvent>> TodoService::fetchEventsIfChanged(QDate from, QDate to, QByteArray tag)
+{
+    ApiClient::Revision answer = co_await m_api.getRevision(
+        QStringLiteral("/calendar-events/?from=") + _date(from) + QStringLiteral("&to=") + _date(to), std::move(tag));
+    if (!answer.body)
+        co_return wire::Revised<CalendarEvent>{std::nullopt, std::move(answer.tag)};
+    co_return wire::Revised<CalendarEvent>{RecordReader(*answer.body, "calendar answer").list<CalendarEvent>("events"),
+                                           std::move(answer.tag)};
+}
+
 QCoro::Task<Category> TodoService::createCategory(QString color, QString name, std::optional<std::int64_t> parent)
 {
     boost::json::object body;

@@ -7,6 +7,7 @@
 #include "models/category.h"
 #include "models/todo.h"
 #include "services/api_client.h"
+#include "services/wire.h"
 
 #include <QCoro/QCoroTask>
 #include <boost/json/array.hpp>
@@ -63,6 +64,10 @@ public:
     QCoro::Task<QList<Todo>> fetchTodos(std::optional<std::int64_t> categoryId = std::nullopt);
     QCoro::Task<QList<Category>> fetchCategories();
     QCoro::Task<QList<CalendarEvent>> fetchEvents(QDate from, QDate to);
+    // The same lists "only if changed" since the copy named by tag (see ApiClient::getRevision).
+    QCoro::Task<wire::Revised<Todo>> fetchTodosIfChanged(std::optional<std::int64_t> categoryId, QByteArray tag);
+    QCoro::Task<wire::Revised<Category>> fetchCategoriesIfChanged(QByteArray tag);
+    QCoro::Task<wire::Revised<CalendarEvent>> fetchEventsIfChanged(QDate from, QDate to, QByteArray tag);
     QCoro::Task<Category> createCategory(QString color, QString name, std::optional<std::int64_t> parent);
     QCoro::Task<Todo> createTodo(NewTodo todo);
     QCoro::Task<Todo> updateTodo(std::int64_t id, TodoChanges changes);

@@ -209,10 +209,17 @@ QCoro::Task<> WidgetService::update(QList<Todo> todos)
     try {
         const WidgetSort sort = co_await m_settings.widgetSort();
         const QDate today = m_today ? m_today() : QDate::currentDate();
+        // Only what differs is written, and the widget redraws only then: an unchanged list at
+        // every poll must not rewrite the store (nor wake the widget) again and again.
+        bool wrote = false;
         for (const auto& [key, value] : entries(todos, sort, today)) {
+            if (m_store.read(key) == value)
+                continue;
             m_store.write(key, value);
+            wrote = true;
         }
-        m_store.requestRedraw();
+        if (wrote)
+            m_store.requestRedraw();
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Widget update skipped: ") + errorText(error);
     }

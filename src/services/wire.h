@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <string>
 
 namespace orvel::wire {
@@ -34,5 +35,13 @@ template<typename Record>
         throw RecordError(std::string("expected a list of ") + what);
     return readRecords<Record>(*items, what);
 }
+
+// A list read "only if changed": nothing when the service said the copy behind tag is still
+// current, else the new list and the tag that names it (empty when the service sends none).
+template<typename Record>
+struct Revised {
+    std::optional<QList<Record>> list;
+    QByteArray tag;
+};
 
 } // namespace orvel::wire

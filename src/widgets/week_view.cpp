@@ -15,6 +15,7 @@
 #include "ui/icon_button.h"
 #include "widgets/timeline_math.h"
 #include "widgets/timeline_undated.h"
+#include "widgets/plan_proposal.h"
 #include "widgets/week_grid.h"
 
 #include <QFontMetricsF>
@@ -249,6 +250,7 @@ WeekView::WeekView(AppContext app, QWidget* parent)
     , m_grid(new WeekGrid)
     , m_drawer(new UndatedDrawer(this))
     , m_redraw(new QTimer(this))
+    , m_planning(new PlanProposalView(m_app, m_grid, this))
 {
     m_title->setElide(Qt::ElideRight);
     m_title->setObjectName(QStringLiteral("weekTitle"));
@@ -262,6 +264,7 @@ WeekView::WeekView(AppContext app, QWidget* parent)
     bar->addWidget(m_title, 1);
     bar->addWidget(m_count);
     bar->addWidget(m_thisWeek);
+    bar->addWidget(m_planning->planButton());
     bar->addWidget(m_immersive);
 
     m_headerSlot->setContentsMargins(0, 0, 0, 0);
@@ -279,6 +282,7 @@ WeekView::WeekView(AppContext app, QWidget* parent)
     column->addLayout(bar);
     column->addLayout(m_headerSlot);
     column->addWidget(m_banner);
+    column->addWidget(m_planning->summaryBar());
     column->addWidget(card, 1);
     column->addWidget(m_drawer);
 
@@ -451,6 +455,7 @@ void WeekView::refresh()
     m_drawer->refresh();
     m_grid->setChangesOff(changesOff);
     m_grid->setPlan(m_plan, m_now);
+    m_planning->setRange(m_anchor, m_day ? 1 : 7, showWeekend, m_now);
 }
 
 } // namespace orvel

@@ -20,6 +20,7 @@ namespace orvel {
 
 class Button;
 class IconButton;
+class PlanProposalView;
 class TextLabel;
 class WeekGrid;
 
@@ -61,6 +62,8 @@ public:
     [[nodiscard]] bool drawerOpen() const { return m_drawerOpen; }
     [[nodiscard]] const WeekPlan& plan() const { return m_plan; }
     [[nodiscard]] WeekGrid* grid() const { return m_grid; }
+    // "Plan week" / "Plan day": its button, summary line and ghosts.
+    [[nodiscard]] PlanProposalView* planning() const { return m_planning; }
     [[nodiscard]] QString rangeTitle() const;
     // "3 deadlines" while the current week is shown, else empty.
     [[nodiscard]] QString deadlineLabel() const;
@@ -100,6 +103,7 @@ private:
     WeekGrid* m_grid;
     UndatedDrawer* m_drawer;
     QTimer* m_redraw;
+    PlanProposalView* m_planning;
 };
 
 } // namespace orvel

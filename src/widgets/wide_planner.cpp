@@ -10,6 +10,7 @@
 #include "ui/card.h"
 #include "ui/icon_button.h"
 #include "ui/spinner.h"
+#include "widgets/plan_proposal.h"
 #include "widgets/timeline_math.h"
 #include "widgets/week_grid.h"
 
@@ -31,6 +32,7 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
     , m_immersive(new Button(QStringLiteral("Immersive"), ButtonKind::text, ButtonSize::small))
     , m_stack(new QStackedLayout)
     , m_grid(new WeekGrid)
+    , m_planning(new PlanProposalView(m_app, m_grid, this))
 {
     m_title->setObjectName(QStringLiteral("plannerTitle"));
     m_title->setElide(Qt::ElideRight);
@@ -45,6 +47,8 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
     bar->addWidget(m_title, 0);
     bar->addWidget(m_today);
     bar->addStretch(1);
+    bar->addWidget(m_planning->planButton());
+    bar->addSpacing(8);
     bar->addWidget(m_count);
     bar->addSpacing(8);
     bar->addWidget(m_immersive);
@@ -65,6 +69,7 @@ WidePlanner::WidePlanner(AppContext app, std::function<void(const Todo&)> onOpen
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addLayout(bar);
+    column->addWidget(m_planning->summaryBar());
     column->addLayout(m_stack, 1);
 
     m_grid->setShowUndated(true);
@@ -184,6 +189,7 @@ void WidePlanner::refresh()
     m_stack->setCurrentIndex(busy ? 1 : 0);
     m_grid->setChangesOff(m_app.todos && m_app.todos->offline() ? offlineChangesText : QString());
     m_grid->setPlan(std::move(plan), current);
+    m_planning->setRange(start, m_day ? 1 : 7, showWeekend, current);
 }
 
 } // namespace orvel

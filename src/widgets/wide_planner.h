@@ -18,6 +18,7 @@ namespace orvel {
 
 class Button;
 class IconButton;
+class PlanProposalView;
 class TextLabel;
 class WeekGrid;
 
@@ -48,6 +49,8 @@ public:
     void refresh();
 
     [[nodiscard]] WeekGrid* grid() const { return m_grid; }
+    // "Plan week" / "Plan day": its button, summary line and ghosts.
+    [[nodiscard]] PlanProposalView* planning() const { return m_planning; }
     [[nodiscard]] QString rangeTitle() const;
     [[nodiscard]] QString deadlineLabel() const;
     // Whether the "Today" / "This week" button is offered (the shown range is not the current).
@@ -72,6 +75,7 @@ private:
     Button* m_immersive;
     QStackedLayout* m_stack;
     WeekGrid* m_grid;
+    PlanProposalView* m_planning;
 };
 
 } // namespace orvel

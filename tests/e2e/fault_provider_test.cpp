@@ -253,6 +253,13 @@ TEST_P(FaultScenario, EndsInItsTextWithNothingLostOrRepeated)
     const QList<Todo> before = app->todos.todos();
     if (op == Op::signIn)
         awaitTask(app->auth.logout());
+    if (op == Op::load) {
+        // Changed at the service since the last load, so that the answer carries the list for
+        // the harm to cut (an unchanged list answers "not changed", without a body).
+        TodoChanges rename;
+        rename.title = QStringLiteral("File the tax return soon");
+        static_cast<void>(awaitTask(TodoService(direct->api).updateTodo(task.id, rename)));
+    }
     arm(op, harm);
 
     QElapsedTimer clock;

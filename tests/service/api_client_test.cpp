@@ -495,3 +495,70 @@ TEST_F(ApiClientTest, PlainHttpToAnotherMachineIsRefusedBeforeAnythingIsSent)
 }
 
 } // namespace
+
+namespace {
+
+CannedResponse tagged(int status, QByteArray body, QByteArray tag)
+{
+    CannedResponse response = body.isEmpty() ? CannedResponse::empty(status) : CannedResponse::json(status, body);
+    if (!tag.isEmpty())
+        response.headers.append({QByteArrayLiteral("ETag"), tag});
+    return response;
+}
+
+} // namespace
+
+TEST_F(ApiClientTest, ARevisionReadSendsTheTagItHoldsAndA304KeepsItWithoutABody)
+{
+    signIn(QStringLiteral("acc-1"), QStringLiteral("ref-1"));
+    peer.enqueue(tagged(200, R"([{"id":1}])", "\"v1\""));
+    peer.enqueue(tagged(304, {}, "\"v1\""));
+    peer.enqueue(tagged(200, R"([{"id":2}])", "\"v2\""));
+
+    const ApiClient::Revision first = awaitTask(client.getRevision(QStringLiteral("/todos/"), {}));
+    ASSERT_TRUE(first.body);
+    EXPECT_EQ(*first.body, boost::json::parse(R"([{"id":1}])"));
+    EXPECT_EQ(first.tag, "\"v1\"");
+
+    const ApiClient::Revision same = awaitTask(client.getRevision(QStringLiteral("/todos/"), first.tag));
+    EXPECT_FALSE(same.body);
+    EXPECT_EQ(same.tag, "\"v1\"");
+
+    const ApiClient::Revision next = awaitTask(client.getRevision(QStringLiteral("/todos/"), first.tag));
+    ASSERT_TRUE(next.body);
+    EXPECT_EQ(*next.body, boost::json::parse(R"([{"id":2}])"));
+    EXPECT_EQ(next.tag, "\"v2\"");
+
+    ASSERT_EQ(peer.requests().size(), 3);
+    EXPECT_FALSE(peer.requests().at(0).hasHeader("If-None-Match"));
+    EXPECT_EQ(peer.requests().at(1).header("If-None-Match"), "\"v1\"");
+    EXPECT_EQ(peer.requests().at(2).header("Authorization"), "Bearer acc-1");
+}
+
+TEST_F(ApiClientTest, ARevisionReadWorksAgainstAServiceWithoutTags)
+{
+    signIn(QStringLiteral("acc-1"), QStringLiteral("ref-1"));
+    peer.enqueue(tagged(200, R"([])", {}));
+    const ApiClient::Revision answer = awaitTask(client.getRevision(QStringLiteral("/categories/"), {}));
+    ASSERT_TRUE(answer.body);
+    EXPECT_TRUE(answer.tag.isEmpty());
+
+    // A 304 that no tag asked for answers nothing: it is refused, never taken as "unchanged".
+    peer.enqueue(tagged(304, {}, {}));
+    EXPECT_THROW(awaitTask(client.getRevision(QStringLiteral("/categories/"), {})), ApiException);
+}
+
+TEST_F(ApiClientTest, ARevisionReadIsRenewedOnceLikeAnyCall)
+{
+    signIn(QStringLiteral("old"), QStringLiteral("ref-1"));
+    peer.enqueue(CannedResponse::json(401, R"({"detail":"expired"})"));
+    peer.enqueue(kRefreshPath, CannedResponse::json(200, R"({"access":"new"})"));
+    peer.enqueue(tagged(304, {}, "\"v1\""));
+
+    const ApiClient::Revision answer = awaitTask(client.getRevision(QStringLiteral("/todos/"), "\"v1\""));
+    EXPECT_FALSE(answer.body);
+    const QList<RecordedRequest> reads = peer.requestsTo("/api/todos/");
+    ASSERT_EQ(reads.size(), 2);
+    EXPECT_EQ(reads.at(1).header("Authorization"), "Bearer new");
+    EXPECT_EQ(reads.at(1).header("If-None-Match"), "\"v1\"");
+}

@@ -130,7 +130,7 @@ protected:
     bool waitLoaded()
     {
         QTest::qWait(20);
-        return QTest::qWaitFor([&] { return !state->todos.loading(); }, 10000);
+        return QTest::qWaitFor([&] { return !state->todos.loading() && !state->todos.polling(); }, 10000);
     }
 
     [[nodiscard]] std::optional<Todo> shown(std::int64_t id) const

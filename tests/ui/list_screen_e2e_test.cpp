@@ -80,7 +80,7 @@ protected:
     bool waitLoaded()
     {
         QTest::qWait(20);
-        return QTest::qWaitFor([&] { return !ada->todos.loading(); }, 10000);
+        return QTest::qWaitFor([&] { return !ada->todos.loading() && !ada->todos.polling(); }, 10000);
     }
 
     [[nodiscard]] bool listed(std::int64_t id) const

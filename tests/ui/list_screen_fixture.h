@@ -81,9 +81,10 @@ protected:
     {
         for (int round = 0; round < 4; ++round) {
             QTest::qWait(1);
-            static_cast<void>(QTest::qWaitFor([this] { return !session->todos.loading(); }, 3000));
+            static_cast<void>(
+                QTest::qWaitFor([this] { return !session->todos.loading() && !session->todos.polling(); }, 3000));
         }
-        EXPECT_FALSE(session->todos.loading()) << "a load is still under way";
+        EXPECT_FALSE(session->todos.loading() || session->todos.polling()) << "a load is still under way";
     }
 
     // The one reload of the screen's clock, and what it loaded.

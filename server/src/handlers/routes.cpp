@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "handlers/routes.h"
 
+#include "http/api_server.h"
+
 namespace orvel::server {
 
 void addAllRoutes(ApiServer &api)
@@ -15,6 +17,8 @@ void addAllRoutes(ApiServer &api)
     addInvitationRoutes(api);
     addEventRoutes(api);
     addPublicPageRoutes(api);
+    // The lists a client polls: it may ask for them again "only if changed".
+    api.versionAnswers({"/api/todos/", "/api/categories/", "/api/invitations/", "/api/calendar-events/"});
 }
 
 } // namespace orvel::server

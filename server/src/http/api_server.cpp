@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 orvel contributors
 #include "http/api_server.h"
 
+#include "http/answer_coding.h"
 #include "http/http_error.h"
 
 #include "core/text.h"
@@ -22,6 +23,9 @@ using SteadyClock = std::chrono::steady_clock;
 // Each request is served start to end on one worker thread, so the start time can live there.
 thread_local SteadyClock::time_point t_requestStart;
 thread_local bool t_requestStarted = false;
+// The request's Accept-Encoding, taken out of cpp-httplib's sight: left there it would code the
+// answer itself, with Brotli at its slowest setting.
+thread_local std::string t_acceptEncoding;
 
 // The log shows at most this much of a path.
 constexpr std::size_t maxLoggedPath = 300;
@@ -85,6 +89,12 @@ void appendSafe(std::string &out, std::string_view text)
 std::string mediaType(std::string_view value)
 {
     return toLower(trim(value.substr(0, value.find(';'))));
+}
+
+// What gzip shrinks: the JSON answers and the public pages.
+bool isCompressible(const std::string &type)
+{
+    return type == "application/json" || type == "text/html";
 }
 
 std::optional<std::uint64_t> contentLength(const httplib::Request &req)
@@ -173,6 +183,10 @@ ApiServer::ApiServer(ServiceContext &ctx)
     m_http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
         t_requestStart = SteadyClock::now();
         t_requestStarted = true;
+        t_acceptEncoding = req.get_header_value("Accept-Encoding");
+        // The request object is cpp-httplib's own, not a constant: this is the one place where
+        // the answer's coding can be taken over.
+        const_cast<httplib::Request &>(req).headers.erase("Accept-Encoding");
         return screen(req, res);
     });
     m_http.set_expect_100_continue_handler([this](const httplib::Request &req, httplib::Response &res) {
@@ -324,6 +338,7 @@ httplib::Server::Handler ApiServer::wrap(Handler handler, Guard guard)
                 authenticate(call);
             }
             handler(call);
+            finishAnswer(req, res);
         } catch (const HttpError &e) {
             if (e.status() == 401) {
                 res.set_header("WWW-Authenticate", "Bearer");
@@ -339,6 +354,41 @@ httplib::Server::Handler ApiServer::wrap(Handler handler, Guard guard)
             sendJson(res, 500, detailBody(defaultDetail(500)));
         }
     };
+}
+
+void ApiServer::versionAnswers(std::initializer_list<std::string> paths)
+{
+    m_versioned.insert(paths.begin(), paths.end());
+}
+
+void ApiServer::finishAnswer(const httplib::Request &req, httplib::Response &res) const
+{
+    const bool read = req.method == "GET" || req.method == "HEAD";
+    const bool versioned = read && res.status == 200 && m_versioned.count(req.path) > 0;
+    const bool gzip = res.status >= 200 && res.status < 300 && res.body.size() >= minCompressedBytes
+        && isCompressible(mediaType(res.get_header_value("Content-Type"))) && acceptsGzip(t_acceptEncoding);
+    if (versioned) {
+        const std::string tag = strongTag(res.body, gzip);
+        res.set_header("ETag", tag);
+        // Each answer is the caller's own and may change at any time: ask again, with the tag.
+        res.set_header("Cache-Control", "private, no-cache");
+        res.set_header("Vary", "Accept-Encoding, Authorization");
+        if (tagListMatches(req.get_header_value("If-None-Match"), tag)) {
+            res.status = 304;
+            res.body.clear();
+            res.headers.erase("Content-Type");
+            return;
+        }
+    }
+    if (gzip) {
+        if (auto coded = gzipFast(res.body)) {
+            res.body = std::move(*coded);
+            res.set_header("Content-Encoding", "gzip");
+            if (!versioned) {
+                res.set_header("Vary", "Accept-Encoding");
+            }
+        }
+    }
 }
 
 void ApiServer::get(const std::string &pattern, Handler handler, Guard guard)

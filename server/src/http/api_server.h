@@ -9,7 +9,9 @@
 #include <httplib.h>
 
 #include <functional>
+#include <initializer_list>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,9 @@ public:
     void del(const std::string &pattern, Handler handler, Guard guard = Guard::SignedIn);
     // A POST route for large multipart bodies; always signed in.
     void upload(const std::string &pattern, UploadHandler handler);
+    // GET answers at these exact paths (any query) carry a strong ETag, and a request whose
+    // If-None-Match names it is answered 304 without a body.
+    void versionAnswers(std::initializer_list<std::string> paths);
 
     // Binds the socket; port 0 picks a free one. Returns the port, or -1 when binding failed.
     // Sets the service's base URL unless one was configured.
@@ -60,11 +65,15 @@ private:
     httplib::Server::Handler wrap(Handler handler, Guard guard);
     void authenticate(Call &call) const;
     void addRoute(const std::string &method, const std::string &pattern, Body body);
+    // After a handler: the entity tag and 304 of versioned routes, then gzip where the client
+    // takes it and the body is worth it.
+    void finishAnswer(const httplib::Request &req, httplib::Response &res) const;
     // Answers what can be answered from the request line and headers alone.
     httplib::Server::HandlerResponse screen(const httplib::Request &req, httplib::Response &res) const;
 
     ServiceContext &m_ctx;
     std::vector<Route> m_routes;
+    std::set<std::string> m_versioned;
     GuardedServer m_http;
 };
 

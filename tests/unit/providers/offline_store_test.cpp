@@ -44,7 +44,7 @@ struct Fixture {
             if (path == "/api/auth/me/")
                 return CannedResponse::json(200, kUser);
             if (path == "/api/todos/")
-                return CannedResponse::json(200, kTasks);
+                return CannedResponse::json(200, tasks);
             if (path == "/api/categories/")
                 return CannedResponse::json(200, kGroups);
             if (path == "/api/invitations/")
@@ -86,6 +86,7 @@ struct Fixture {
     ScriptedPeer peer;
     AppState app{peer.baseUrl(), kNow};
     bool down = false;
+    QByteArray tasks = kTasks;
     const QDateTime savedAt{QDate(2025, 3, 3), QTime(18, 40)};
 };
 
@@ -198,6 +199,29 @@ TEST(OfflineStore, OnlyTheListOfAllGroupsIsKept)
     awaitTask(f.app.todos.setCategoryFilter(std::nullopt));
     f.cache.flush();
     EXPECT_TRUE(f.onDisk().has_value());
+}
+
+TEST(OfflineStore, TheCopyIsWrittenOnlyWhenItsListsChange)
+{
+    Fixture f;
+    awaitTask(f.app.auth.bootstrap());
+    awaitTask(f.app.todos.load());
+    awaitTask(f.app.todos.loadEvents(kNow.date(), kNow.date().addDays(7)));
+    f.cache.flush();
+    ASSERT_TRUE(QFile::exists(f.cache.path()));
+    // Gone from under it: a rewrite would bring it back.
+    ASSERT_TRUE(QFile::remove(f.cache.path()));
+
+    awaitTask(f.app.todos.load());
+    awaitTask(f.app.todos.loadEvents(kNow.date(), kNow.date().addDays(7)));
+    f.cache.flush();
+    EXPECT_FALSE(QFile::exists(f.cache.path())) << "the same lists were written again";
+
+    f.tasks = R"([{"id":1,"title":"Renamed at the service"}])";
+    awaitTask(f.app.todos.load());
+    f.cache.flush();
+    ASSERT_TRUE(f.onDisk().has_value());
+    EXPECT_EQ(f.onDisk()->todos.front().title, QStringLiteral("Renamed at the service"));
 }
 
 TEST(OfflineSession, AStartWithAKeptCopyStaysSignedInWhenTheServiceCannotBeReached)

@@ -418,3 +418,136 @@ TEST(TodoStore, FoldingAGroupTwiceUnfoldsItAndStoresBothTimes)
     EXPECT_EQ(f.app.store.writtenKeys().size(), 2);
     EXPECT_EQ(f.changed.count(), 3);
 }
+
+namespace {
+
+// A service that tags its lists the way orvel-server does: each path answers its current body
+// with a tag named after that body, and 304 without a body when asked with the current tag.
+struct TaggingService {
+    QHash<QByteArray, QByteArray> bodies{{"/api/todos/", kTasks},
+                                         {"/api/categories/", kGroups},
+                                         {"/api/invitations/", kInvitations},
+                                         {"/api/calendar-events/", R"({"events":[]})"}};
+    bool tags = true;
+
+    static QByteArray tagOf(const QByteArray& body) { return '"' + QByteArray::number(qHash(body), 16) + '"'; }
+
+    CannedResponse operator()(const RecordedRequest& request) const
+    {
+        const QByteArray body = bodies.value(request.path());
+        if (body.isEmpty())
+            return CannedResponse::json(500, R"({"detail":"Unexpected."})");
+        CannedResponse answer = CannedResponse::json(200, body);
+        if (tags && request.header("If-None-Match") == tagOf(body))
+            answer = CannedResponse::empty(304);
+        if (tags)
+            answer.headers.append({QByteArrayLiteral("ETag"), tagOf(body)});
+        return answer;
+    }
+};
+
+} // namespace
+
+TEST(TodoStore, APollThatFindsNothingChangedKeepsTheListsAndSendsNoSignal)
+{
+    Fixture f;
+    TaggingService service;
+    f.peer.setHandler([&service](const RecordedRequest& request) { return service(request); });
+    awaitTask(f.app.todos.load());
+    ASSERT_EQ(ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 3, 4, 5}));
+    const Todo* first = &f.app.todos.todos().front();
+    f.changed.clear();
+    f.peer.clearRequests();
+    f.app.store.clearLog();
+    const int syncs = f.app.scheduler.callCount(MemoryNotificationScheduler::Call::pendingRequests);
+
+    awaitTask(f.app.todos.poll());
+
+    EXPECT_EQ(f.changed.count(), 0);
+    // The very same list: neither decoded again nor replaced.
+    EXPECT_EQ(&f.app.todos.todos().front(), first);
+    EXPECT_EQ(f.app.todos.categories().size(), 2);
+    EXPECT_EQ(f.app.todos.invitations().size(), 2);
+    ASSERT_EQ(f.peer.requests().size(), 3);
+    for (const RecordedRequest& request : f.peer.requests())
+        EXPECT_EQ(request.header("If-None-Match"), TaggingService::tagOf(service.bodies.value(request.path())))
+            << request.target.constData();
+    // Nothing handed on: the widget feed and the reminders stay as they were.
+    EXPECT_TRUE(f.app.store.writtenKeys().isEmpty());
+    EXPECT_EQ(f.app.store.redrawCount(), 0);
+    EXPECT_EQ(f.app.scheduler.callCount(MemoryNotificationScheduler::Call::pendingRequests), syncs);
+
+    // A change at the service comes in with the next poll, with one signal.
+    service.bodies["/api/todos/"] = R"([{"id":8,"title":"New"}])";
+    awaitTask(f.app.todos.poll());
+    EXPECT_EQ(ids(f.app.todos.todos()), (QList<std::int64_t>{8}));
+    EXPECT_EQ(f.changed.count(), 1);
+    EXPECT_FALSE(f.app.todos.loading());
+}
+
+TEST(TodoStore, PollsOfAServiceWithoutTagsReadEveryListWhole)
+{
+    Fixture f;
+    TaggingService service;
+    service.tags = false;
+    f.peer.setHandler([&service](const RecordedRequest& request) { return service(request); });
+    awaitTask(f.app.todos.load());
+    service.bodies["/api/todos/"] = R"([{"id":8,"title":"New"}])";
+    f.peer.clearRequests();
+    f.changed.clear();
+
+    awaitTask(f.app.todos.poll());
+
+    EXPECT_EQ(ids(f.app.todos.todos()), (QList<std::int64_t>{8}));
+    EXPECT_EQ(f.changed.count(), 1);
+    for (const RecordedRequest& request : f.peer.requests())
+        EXPECT_FALSE(request.hasHeader("If-None-Match")) << request.target.constData();
+}
+
+TEST(TodoStore, AChangeMadeHereAheadOfTheServiceIsNeverKeptByANotChanged)
+{
+    // A failed delete keeps the task out "until the next load": that load must read the list
+    // whole, or a "not changed" would keep it out for as long as nothing else changes.
+    Fixture f;
+    TaggingService service;
+    f.peer.setHandler([&service](const RecordedRequest& request) {
+        if (request.method == "DELETE")
+            return CannedResponse::json(500, R"({"detail":"Broken."})");
+        return service(request);
+    });
+    awaitTask(f.app.todos.load());
+    EXPECT_EQ(apiExceptionMessage(f.app.todos.deleteTodo(4)), QStringLiteral("Broken."));
+    ASSERT_EQ(ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 3, 5}));
+
+    awaitTask(f.app.todos.poll());
+    EXPECT_EQ(ids(f.app.todos.todos()), (QList<std::int64_t>{1, 2, 3, 4, 5}));
+
+    // Events of the same days are asked for with their tag; other days without one.
+    const QDate from(2025, 3, 3);
+    awaitTask(f.app.todos.loadEvents(from, from.addDays(6)));
+    f.changed.clear();
+    awaitTask(f.app.todos.loadEvents(from, from.addDays(6)));
+    EXPECT_EQ(f.changed.count(), 0);
+    EXPECT_TRUE(f.peer.requests().last().hasHeader("If-None-Match"));
+    awaitTask(f.app.todos.loadEvents(from.addDays(7), from.addDays(13)));
+    EXPECT_FALSE(f.peer.requests().last().hasHeader("If-None-Match"));
+    EXPECT_EQ(f.changed.count(), 1);
+}
+
+TEST(TodoStore, AnUnchangedListRewritesNothingInTheWidgetFeed)
+{
+    Fixture f;
+    f.load();
+    f.app.store.clearLog();
+    // The same tasks again, from a service without tags: the feed already holds them.
+    f.load();
+    EXPECT_TRUE(f.app.store.writtenKeys().isEmpty());
+    EXPECT_EQ(f.app.store.redrawCount(), 0);
+
+    // One task fewer: only what it changes is written, and the widget is asked to redraw once.
+    f.load(R"([{"id":1,"title":"Due today, past","due_date":"2025-03-04","due_time":"08:00"}])");
+    EXPECT_FALSE(f.app.store.writtenKeys().isEmpty());
+    EXPECT_LT(f.app.store.writtenKeys().size(), WidgetService::keyCount);
+    EXPECT_EQ(f.app.store.readInteger(QStringLiteral("open_count")), qint64(1));
+    EXPECT_EQ(f.app.store.redrawCount(), 1);
+}

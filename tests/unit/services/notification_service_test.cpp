@@ -8,7 +8,10 @@
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 
+#include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace orvel;
 using Call = MemoryNotificationScheduler::Call;
@@ -389,4 +392,48 @@ TEST(NowNotice, ASliceThatCannotBePostedIsLoggedAndTheKeyStays)
     EXPECT_TRUE(f.scheduler.scheduled().contains(2146435073));
     EXPECT_TRUE(f.service.nowKey().has_value());
     EXPECT_NE(f.service.nowKey(), QStringLiteral("empty"));
+}
+
+namespace {
+
+// A scheduler whose start takes a moment, as a round trip to the desktop's notification server does.
+class SlowStartScheduler final : public NotificationScheduler {
+public:
+    int starts = 0;
+
+    QCoro::Task<> initialize() override
+    {
+        ++starts;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+    QCoro::Task<QList<PendingNotice>> pendingRequests() override { co_return QList<PendingNotice>{}; }
+    QCoro::Task<> show(Notice) override { co_return; }
+    QCoro::Task<> schedule(Notice, QDateTime) override { co_return; }
+    QCoro::Task<> cancel(std::int64_t) override { co_return; }
+    QCoro::Task<> requestPermission() override { co_return; }
+    QCoro::Task<std::optional<bool>> canScheduleExactAlarms() override { co_return std::nullopt; }
+    QCoro::Task<> requestExactAlarmPermission() override { co_return; }
+    QCoro::Task<bool> claimFirstSight(std::int64_t, QDateTime) override { co_return true; }
+    QCoro::Task<> forgetSightsBefore(QDateTime) override { co_return; }
+};
+
+} // namespace
+
+TEST(NotificationStart, CallersThatMeetDuringTheStartShareOneStart)
+{
+    // The app starts the service after its first frame; a first sync may ask for it meanwhile.
+    SlowStartScheduler scheduler;
+    MemorySharedStore store;
+    SettingsService settings{store};
+    NotificationService service{scheduler, settings, [] { return kNow; }};
+
+    QCoro::Task<> first = service.init();
+    QCoro::Task<> second = service.init();
+    EXPECT_FALSE(service.isReady()) << "the start is still under way";
+    orvel::test::awaitTask(std::move(second));
+    EXPECT_TRUE(service.isReady()) << "the second caller waited for the first start";
+    orvel::test::awaitTask(std::move(first));
+
+    EXPECT_EQ(scheduler.starts, 1);
+    EXPECT_TRUE(service.isReady());
 }
