@@ -31,7 +31,25 @@ namespace orvel {
 
 namespace {
 
-constexpr std::chrono::minutes agentPeriod{15};
+// The agent refreshes this often while someone is signed in (a poll that finds nothing new is
+// cheap), and less often while nobody is, when a refresh does nothing at all.
+constexpr std::chrono::minutes signedInPeriod{5};
+constexpr std::chrono::minutes signedOutPeriod{15};
+
+// Whether the last background run of this process found stored tokens.
+bool& lastRunSignedIn()
+{
+    static bool signedIn = false;
+    return signedIn;
+}
+
+// A whole number of milliseconds from the environment, for runs that cannot wait minutes.
+std::optional<qint64> environmentMs(const char* name)
+{
+    bool ok = false;
+    const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
 
 // The task of each reminder notice, from the task list of the last refresh in this process.
 QHash<std::int64_t, std::int64_t>& taskOfReminderNotice()
@@ -57,20 +75,20 @@ bool networkKnownDown()
     return QNetworkInformation::instance()->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
+} // namespace
+
 QString agentLockPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/orvel-agent.lock");
 }
 
-// Starts the agent for this desktop session unless one runs already, so that reminders work
-// from the first sign-in, without waiting for the next login to the desktop.
-void startSessionAgent(const QString& program)
+bool startSessionAgent(const QString& program, const QString& lockPath)
 {
     {
-        QLockFile probe(agentLockPath());
+        QLockFile probe(lockPath);
         probe.setStaleLockTime(0);
         if (!probe.tryLock(0))
-            return;
+            return false;
     }
     // The agent outlives this window: it must not hold the terminal's pipes open.
     QProcess agent;
@@ -79,11 +97,12 @@ void startSessionAgent(const QString& program)
     agent.setStandardInputFile(QProcess::nullDevice());
     agent.setStandardOutputFile(QProcess::nullDevice());
     agent.setStandardErrorFile(QProcess::nullDevice());
-    if (!agent.startDetached())
+    if (!agent.startDetached()) {
         qDebug().noquote() << QStringLiteral("Background refresh unavailable: the agent did not start");
+        return false;
+    }
+    return true;
 }
-
-} // namespace
 
 void _initBackgroundRefresh()
 {
@@ -92,7 +111,10 @@ void _initBackgroundRefresh()
     // and the agent started here runs for this session only.
     if (const std::optional<QString> error = xdg::installAgentAutostart(program))
         qDebug().noquote() << QStringLiteral("Background refresh unavailable: ") + *error;
-    startSessionAgent(program);
+    startSessionAgent(program, agentLockPath());
+    // An agent that ended (killed, crashed, logged out of another session) is started again
+    // the next time this window hands its tasks to the reminders.
+    NotificationService::instance().setSyncHook([program] { startSessionAgent(program, agentLockPath()); });
 }
 
 QCoro::Task<bool> callbackDispatcher()
@@ -115,7 +137,8 @@ QCoro::Task<bool> backgroundRefresh(SecureStore& secrets, WidgetService& widget,
         QNetworkAccessManager http;
         ApiClient api = apiBase.isEmpty() ? ApiClient(http, secrets) : ApiClient(http, secrets, apiBase);
         co_await api.loadTokens();
-        if (!api.accessToken() || !api.refreshToken())
+        lastRunSignedIn() = api.accessToken() && api.refreshToken();
+        if (!lastRunSignedIn())
             co_return true;
         TodoService todos(api);
         const QList<Todo> list = co_await todos.fetchTodos(std::nullopt);
@@ -144,29 +167,47 @@ int runAgent()
 
     // The agent runs a core application, not a widget one: qApp would be a wrong downcast here.
     QCoreApplication* const app = QCoreApplication::instance();
+    // Reminders fire from the shared store at their moment; the same timer wakes the refresh.
+    ReminderAgent reminders(StoreNotificationScheduler::shared(), SqliteSharedStore::defaultPath());
+    // Seams for runs that must see several refreshes and a reminder minutes ahead in seconds.
+    if (const std::optional<qint64> offset = environmentMs("ORVEL_AGENT_CLOCK_OFFSET_MS")) {
+        reminders.setClockOffset(*offset);
+        NotificationService::instance().setClock(
+            [offset = *offset] { return QDateTime::currentDateTime().addMSecs(offset); });
+    }
+    const std::optional<qint64> refreshMs = environmentMs("ORVEL_AGENT_REFRESH_MS");
+    const auto periodFor = [refreshMs](bool signedIn) -> std::chrono::milliseconds {
+        if (refreshMs && *refreshMs > 0)
+            return std::chrono::milliseconds(*refreshMs);
+        return signedIn ? signedInPeriod : signedOutPeriod;
+    };
+
     bool running = false;
-    auto fire = [&running, app] {
-        if (running || networkKnownDown())
+    // One refresh at a time; when it ends, its rows are read (they were written through the
+    // agent's own connection) and the period follows whether anyone is signed in.
+    auto refresh = [&running, &reminders, app, periodFor] {
+        if (running)
             return;
         running = true;
-        QCoro::connect(callbackDispatcher(), app, [&running](bool) { running = false; });
+        QCoro::connect(callbackDispatcher(), app, [&running, &reminders, periodFor](bool) {
+            running = false;
+            reminders.setRefreshPeriod(periodFor(lastRunSignedIn()));
+            reminders.storeChanged();
+        });
     };
-    // Reminders fire from the shared store at their moment, independent of the refresh period.
-    ReminderAgent reminders(StoreNotificationScheduler::shared(), SqliteSharedStore::defaultPath());
+    reminders.setRefresh(periodFor(false), [refresh] {
+        if (!networkKnownDown())
+            refresh();
+    });
     reminders.taskOfNotice = taskOfNotice;
     // A click opens the app on the task (in the window that runs, when one does).
     reminders.onOpen = [](std::optional<std::int64_t> task) {
         startAppOn(QCoreApplication::applicationFilePath(), task);
     };
-    reminders.onMarkDone = [&running, app](std::int64_t task) {
+    reminders.onMarkDone = [refresh, app](std::int64_t task) {
         // Done exactly like the widget's toggle link, then the widget and the notices are redone.
         const QUrl link(WidgetService::instance().toggleLink(task));
-        QCoro::connect(widgetInteractionCallback(link), app, [&running, app] {
-            if (running)
-                return;
-            running = true;
-            QCoro::connect(callbackDispatcher(), app, [&running](bool) { running = false; });
-        });
+        QCoro::connect(widgetInteractionCallback(link), app, [refresh] { refresh(); });
     };
     reminders.start();
 
@@ -177,11 +218,6 @@ int runAgent()
         QCoreApplication::quit();
     });
 
-    QTimer period;
-    period.setInterval(agentPeriod);
-    QObject::connect(&period, &QTimer::timeout, app, fire);
-    period.start();
-    QTimer::singleShot(0, app, fire);
     return QCoreApplication::exec();
 }
 

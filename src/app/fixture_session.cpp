@@ -218,6 +218,7 @@ FixtureSession::FixtureSession(QObject* owner, QDateTime pinnedNow)
     , auth(api)
     , settings(settingsService, widget)
 {
+    todos.setClock([this] { return this->now; });
     serveUser(demoUser());
     serveGroups(demoGroups());
     serveTasks(demoTasks(this->now));

@@ -94,4 +94,18 @@ QString Reminder::labelFor(int index, int count)
     return QString::number(n) + QLatin1String(suffix) + QLatin1String(" reminder");
 }
 
+QList<QDateTime> shiftedReminderTimes(const QList<Reminder>& reminders, const QDateTime& oldDeadline,
+                                      const QDateTime& newDeadline, const QDateTime& now)
+{
+    QList<QDateTime> times;
+    for (const Reminder& reminder : reminders) {
+        // The distance in milliseconds, so that a move across a change of the clocks keeps
+        // the reminder as long before the deadline as it was.
+        const QDateTime moved = newDeadline.addMSecs(oldDeadline.msecsTo(reminder.remindAt)).toLocalTime();
+        if (moved.isValid() && moved > now)
+            times.append(moved);
+    }
+    return times;
+}
+
 } // namespace orvel

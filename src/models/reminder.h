@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QList>
+
 #include <cstdint>
 
 namespace orvel {
@@ -23,5 +25,11 @@ struct Reminder {
 
     bool operator==(const Reminder&) const = default;
 };
+
+// The reminder times of a task whose deadline moves from oldDeadline to newDeadline: each
+// stays as far before (or after) the deadline as it was, and one that would then fall at or
+// before now is dropped. In the task's order.
+[[nodiscard]] QList<QDateTime> shiftedReminderTimes(const QList<Reminder>& reminders, const QDateTime& oldDeadline,
+                                                    const QDateTime& newDeadline, const QDateTime& now);
 
 } // namespace orvel

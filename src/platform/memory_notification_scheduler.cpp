@@ -99,4 +99,19 @@ void MemoryNotificationScheduler::clearLog()
     m_calls.clear();
 }
 
+QCoro::Task<bool> MemoryNotificationScheduler::claimFirstSight(std::int64_t id, QDateTime at)
+{
+    const auto found = m_sighted.constFind(id);
+    if (found != m_sighted.constEnd() && *found == at)
+        co_return false;
+    m_sighted.insert(id, at);
+    co_return true;
+}
+
+QCoro::Task<> MemoryNotificationScheduler::forgetSightsBefore(QDateTime moment)
+{
+    m_sighted.removeIf([&](const auto& entry) { return entry.value() < moment; });
+    co_return;
+}
+
 } // namespace orvel

@@ -33,6 +33,8 @@ public:
     QCoro::Task<> requestPermission() override;
     QCoro::Task<std::optional<bool>> canScheduleExactAlarms() override;
     QCoro::Task<> requestExactAlarmPermission() override;
+    QCoro::Task<bool> claimFirstSight(std::int64_t id, QDateTime at) override;
+    QCoro::Task<> forgetSightsBefore(QDateTime moment) override;
 
     // Every later call of that kind throws NotificationError(message).
     void failOn(Call call, const QString& message = QStringLiteral("scheduler refused"));
@@ -59,6 +61,7 @@ private:
     QHash<Call, int> m_calls;
     QHash<Call, QString> m_failingCalls;
     QHash<std::int64_t, QString> m_failingIds;
+    QHash<std::int64_t, QDateTime> m_sighted;
     std::optional<bool> m_exactAlarms = true;
 };
 

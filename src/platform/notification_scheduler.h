@@ -32,10 +32,12 @@ struct Notice {
     bool operator==(const Notice&) const = default;
 };
 
-// A notice waiting to be shown at a moment.
+// A notice waiting to be shown at a moment; snoozed when it was shown already and put off
+// from its notice.
 struct PendingNotice {
     Notice notice;
     QDateTime at;
+    bool snoozed = false;
 
     bool operator==(const PendingNotice&) const = default;
 };
@@ -62,6 +64,13 @@ public:
     // Whether notices may fire at their exact moment; absent when the platform cannot tell.
     virtual QCoro::Task<std::optional<bool>> canScheduleExactAlarms() = 0;
     virtual QCoro::Task<> requestExactAlarmPermission() = 0;
+
+    // Notes that the notice id is meant for the moment at; true when that pair was not noted
+    // before (by this process or, for a shared scheduler, by another). A notice whose moment
+    // has just passed is shown once on first sight, never again at a later sync.
+    virtual QCoro::Task<bool> claimFirstSight(std::int64_t id, QDateTime at) = 0;
+    // Forgets the pairs noted for moments before the one given.
+    virtual QCoro::Task<> forgetSightsBefore(QDateTime moment) = 0;
 };
 
 } // namespace orvel

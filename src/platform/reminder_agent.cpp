@@ -32,6 +32,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kOpenAction = QStringLiteral("default");
 const QString kDoneAction = QStringLiteral("done");
+const QString kSnoozeAction = QStringLiteral("snooze");
 
 // Changes to the store come in bursts (a sync rewrites every row); one look after they settle.
 constexpr int settleMs = 50;
@@ -51,7 +52,7 @@ ReminderAgent::ReminderAgent(StoreNotificationScheduler& scheduler, QString stor
 {
     m_settle->setSingleShot(true);
     m_settle->setInterval(settleMs);
-    connect(m_settle, &QTimer::timeout, this, &ReminderAgent::wake);
+    connect(m_settle, &QTimer::timeout, this, &ReminderAgent::checkStore);
     m_retry->setSingleShot(true);
     m_retry->setInterval(retryMs);
     connect(m_retry, &QTimer::timeout, this, &ReminderAgent::wake);
@@ -96,13 +97,16 @@ void ReminderAgent::watchStore()
 {
     if (!m_watcher) {
         m_watcher = new QFileSystemWatcher(this);
+        // A file event may be a write of this process; the settled look tells.
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] {
             watchStore();
-            m_settle->start();
+            if (!m_settle->isActive())
+                m_settle->start();
         });
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
             watchStore();
-            m_settle->start();
+            if (!m_settle->isActive())
+                m_settle->start();
         });
         m_watcher->addPath(QFileInfo(m_storePath).absolutePath());
     }
@@ -126,15 +130,67 @@ void ReminderAgent::timerFired()
     wake();
 }
 
+void ReminderAgent::storeChanged()
+{
+    // Queued: the caller may be in the middle of a wake-up (a refresh that ended at once).
+    QMetaObject::invokeMethod(this, &ReminderAgent::wake, Qt::QueuedConnection);
+}
+
+void ReminderAgent::setRefresh(std::chrono::milliseconds period, std::function<void()> refresh)
+{
+    m_refreshPeriod = period;
+    m_refresh = std::move(refresh);
+}
+
+void ReminderAgent::setRefreshPeriod(std::chrono::milliseconds period)
+{
+    if (period == m_refreshPeriod)
+        return;
+    m_refreshPeriod = period;
+    arm();
+}
+
+void ReminderAgent::checkStore()
+{
+    std::optional<qint64> version;
+    try {
+        version = m_scheduler.dataVersion();
+    } catch (const NotificationError& error) {
+        qWarning().noquote() << QStringLiteral("Reminders: cannot read the store: ") + error.message();
+        return;
+    }
+    if (version != m_seenVersion)
+        wake();
+}
+
+void ReminderAgent::rememberVersion()
+{
+    try {
+        m_seenVersion = m_scheduler.dataVersion();
+    } catch (const NotificationError&) {
+        m_seenVersion.reset();
+    }
+}
+
 QDateTime ReminderAgent::now() const
 {
-    return m_now ? m_now() : QDateTime::currentDateTime();
+    return m_now ? m_now() : QDateTime::currentDateTime().addMSecs(m_clockOffsetMs);
 }
 
 void ReminderAgent::wake()
 {
+    if (m_refresh && m_refreshPeriod.count() > 0) {
+        const QDateTime current = now();
+        const qint64 period = m_refreshPeriod.count();
+        // Also when the clock was set back, so that the refresh is not put off.
+        if (!m_lastRefresh || m_lastRefresh->msecsTo(current) >= period || current < *m_lastRefresh) {
+            m_lastRefresh = current;
+            m_refresh();
+        }
+    }
     deliverDue();
     closeWithdrawn();
+    rememberVersion();
     arm();
 }
 
@@ -149,10 +205,10 @@ void ReminderAgent::closeWithdrawn()
     for (const std::int64_t id : std::as_const(withdrawn)) {
         const QList<uint> serverIds = m_noticeOfServerId.keys(id);
         for (const uint serverId : serverIds) {
-            QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
-            call << serverId;
-            m_bus.call(call, QDBus::Block, 5000);
+            closeOnServer(serverId);
             m_noticeOfServerId.remove(serverId);
+            m_shownNotices.remove(serverId);
+            m_originalBodies.remove(serverId);
             if (serverId == m_nowServerId) {
                 m_nowServerId = 0;
             }
@@ -179,10 +235,17 @@ void ReminderAgent::deliverDue()
         if (pending.at.msecsTo(current) > lateAfterMs && !notice.deadline) {
             notice.body = lateBody(notice.body, pending.at, current);
         }
-        if (!notify(notice)) {
+        m_pendingOriginalBody = pending.notice.body;
+        const bool taken = notify(notice);
+        m_pendingOriginalBody.reset();
+        if (!taken) {
             // Never dropped: the row goes back under its own moment and is tried again later.
             try {
-                QCoro::waitFor(m_scheduler.schedule(pending.notice, pending.at));
+                if (pending.snoozed) {
+                    m_scheduler.snooze(pending.notice, pending.at);
+                } else {
+                    QCoro::waitFor(m_scheduler.schedule(pending.notice, pending.at));
+                }
             } catch (const NotificationError& error) {
                 qWarning().noquote() << QStringLiteral("Reminders: lost a notice: ") + error.message();
             }
@@ -204,6 +267,11 @@ void ReminderAgent::arm()
     if (next && m_retry->isActive() && *next <= now()) {
         next.reset();
     }
+    if (m_refresh && m_refreshPeriod.count() > 0 && m_lastRefresh) {
+        const QDateTime refresh = m_lastRefresh->addMSecs(m_refreshPeriod.count());
+        if (!next || refresh < *next)
+            next = refresh;
+    }
     armAt(next);
 }
 
@@ -216,14 +284,14 @@ void ReminderAgent::armAt(const std::optional<QDateTime>& moment)
     if (m_timerFd < 0) {
         // Without a timerfd a plain timer does, though it may be late after a suspend.
         if (moment) {
-            QTimer::singleShot(std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(*moment)),
+            QTimer::singleShot(std::max<qint64>(0, now().msecsTo(*moment)),
                                Qt::PreciseTimer, this, &ReminderAgent::wake);
         }
         return;
     }
     itimerspec spec{};
     if (moment) {
-        const qint64 ms = std::max<qint64>(moment->toMSecsSinceEpoch(), 1);
+        const qint64 ms = std::max<qint64>(moment->toMSecsSinceEpoch() - m_clockOffsetMs, 1);
         spec.it_value.tv_sec = time_t(ms / 1000);
         spec.it_value.tv_nsec = long(ms % 1000) * 1'000'000L;
     }
@@ -276,6 +344,9 @@ bool ReminderAgent::notify(const Notice& notice)
         if (task && !ongoing) {
             actionList << kDoneAction << QStringLiteral("Mark done");
         }
+        if (!ongoing) {
+            actionList << kSnoozeAction << QStringLiteral("Snooze 10 min");
+        }
     }
     const uint replaces = ongoing ? m_nowServerId : 0u;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
@@ -292,6 +363,12 @@ bool ReminderAgent::notify(const Notice& notice)
         m_nowServerId = serverId;
     }
     m_noticeOfServerId.insert(serverId, notice.id);
+    if (!ongoing) {
+        m_shownNotices.insert(serverId, notice);
+        if (m_pendingOriginalBody) {
+            m_originalBodies.insert(serverId, *m_pendingOriginalBody);
+        }
+    }
     Q_EMIT shown(notice, serverId);
     return true;
 }
@@ -303,6 +380,10 @@ void ReminderAgent::onActionInvoked(uint serverId, const QString& action)
         return;
     }
     const std::optional<std::int64_t> task = taskOfNotice ? taskOfNotice(*found) : std::nullopt;
+    if (action == kSnoozeAction) {
+        snooze(serverId);
+        return;
+    }
     if (action == kDoneAction && task) {
         if (onMarkDone) {
             onMarkDone(*task);
@@ -312,8 +393,39 @@ void ReminderAgent::onActionInvoked(uint serverId, const QString& action)
     }
 }
 
+void ReminderAgent::snooze(uint serverId)
+{
+    const auto shown = m_shownNotices.constFind(serverId);
+    if (shown == m_shownNotices.constEnd()) {
+        return;
+    }
+    // The row goes into the store, so that an agent started again still shows it.
+    Notice notice = *shown;
+    notice.body = m_originalBodies.value(serverId, notice.body);
+    try {
+        m_scheduler.snooze(notice, now().addMSecs(snoozeMs));
+    } catch (const NotificationError& error) {
+        qWarning().noquote() << QStringLiteral("Reminders: cannot snooze a notice: ") + error.message();
+        return;
+    }
+    m_shownNotices.remove(serverId);
+    m_originalBodies.remove(serverId);
+    m_noticeOfServerId.remove(serverId);
+    closeOnServer(serverId);
+    arm();
+}
+
+void ReminderAgent::closeOnServer(uint serverId)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+    call << serverId;
+    m_bus.call(call, QDBus::Block, 5000);
+}
+
 void ReminderAgent::onNotificationClosed(uint serverId, uint /*reason*/)
 {
+    m_shownNotices.remove(serverId);
+    m_originalBodies.remove(serverId);
     m_noticeOfServerId.remove(serverId);
     if (serverId == m_nowServerId) {
         m_nowServerId = 0;

@@ -41,9 +41,17 @@ void SqliteConnection::makePrivateFile(const QString& path)
 {
     // Made before SQLite opens it, so that it never exists with wider rights; SQLite gives
     // the -wal and -shm files the rights of the database file.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    //
+    // Only a file that does not exist yet is opened here. Closing any descriptor of a file
+    // drops every POSIX lock this process holds on it, including those of a connection that
+    // has it open already (the application and its scheduler each hold one): another
+    // process's last close would then take itself for the last user and delete the -wal and
+    // -shm files under that connection, which from then on reads a stale snapshot. With
+    // O_EXCL the descriptor is only ever one of a file that nobody here has open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
+    // Rights are changed by name, never through a descriptor of ours.
     for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
         if (QFileInfo::exists(file) && QFile::permissions(file) != kOwnerOnlyFile)
             QFile::setPermissions(file, kOwnerOnlyFile);

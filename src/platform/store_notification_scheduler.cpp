@@ -23,6 +23,13 @@ CREATE TABLE IF NOT EXISTS scheduled_notices (
 CREATE TABLE IF NOT EXISTS withdrawn_notices (
     id INTEGER PRIMARY KEY NOT NULL
 );
+CREATE TABLE IF NOT EXISTS snoozed_notices (
+    id INTEGER PRIMARY KEY NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sighted_notices (
+    id INTEGER PRIMARY KEY NOT NULL,
+    at_ms INTEGER NOT NULL
+);
 )sql";
 
 QDateTime fromMs(qint64 ms)
@@ -43,6 +50,7 @@ PendingNotice rowToPending(const SqliteConnection::Query& query)
     if (!query.isNull(5)) {
         pending.notice.durationMs = query.integer(5);
     }
+    pending.snoozed = query.integer(6) != 0;
     return pending;
 }
 
@@ -101,7 +109,8 @@ QCoro::Task<QList<PendingNotice>> StoreNotificationScheduler::pendingRequests()
     QList<PendingNotice> pending;
     try {
         auto query = db().prepare(
-            "SELECT id, at_ms, title, body, deadline_ms, duration_ms FROM scheduled_notices ORDER BY at_ms, id");
+            "SELECT id, at_ms, title, body, deadline_ms, duration_ms, "
+            "id IN (SELECT id FROM snoozed_notices) FROM scheduled_notices ORDER BY at_ms, id");
         while (query.next()) {
             pending.append(rowToPending(query));
         }
@@ -131,8 +140,9 @@ QCoro::Task<> StoreNotificationScheduler::schedule(Notice notice, QDateTime at)
             query.bindNull(6);
         }
         query.run();
-        // Scheduled again, it is no longer withdrawn.
+        // Scheduled again, it is no longer withdrawn, nor snoozed.
         db().prepare("DELETE FROM withdrawn_notices WHERE id = ?1").bind(1, qint64(notice.id)).run();
+        db().prepare("DELETE FROM snoozed_notices WHERE id = ?1").bind(1, qint64(notice.id)).run();
     } catch (const StoreError& error) {
         throw NotificationError(error.message());
     }
@@ -144,12 +154,26 @@ QCoro::Task<> StoreNotificationScheduler::cancel(std::int64_t id)
     try {
         SqliteConnection& connection = db();
         connection.prepare("DELETE FROM scheduled_notices WHERE id = ?1").bind(1, qint64(id)).run();
+        connection.prepare("DELETE FROM snoozed_notices WHERE id = ?1").bind(1, qint64(id)).run();
         // A notice the agent shows already is closed by it.
         connection.prepare("INSERT OR IGNORE INTO withdrawn_notices (id) VALUES (?1)").bind(1, qint64(id)).run();
     } catch (const StoreError& error) {
         throw NotificationError(error.message());
     }
     co_return;
+}
+
+void StoreNotificationScheduler::snooze(const Notice& notice, const QDateTime& at)
+{
+    try {
+        SqliteConnection& connection = db();
+        inWriteTransaction(connection, [&] {
+            QCoro::waitFor(schedule(notice, at));
+            connection.prepare("INSERT OR IGNORE INTO snoozed_notices (id) VALUES (?1)").bind(1, qint64(notice.id)).run();
+        });
+    } catch (const StoreError& error) {
+        throw NotificationError(error.message());
+    }
 }
 
 QCoro::Task<> StoreNotificationScheduler::show(Notice notice)
@@ -174,11 +198,73 @@ QCoro::Task<> StoreNotificationScheduler::requestExactAlarmPermission()
     co_return;
 }
 
+QCoro::Task<bool> StoreNotificationScheduler::claimFirstSight(std::int64_t id, QDateTime at)
+{
+    bool first = false;
+    try {
+        SqliteConnection& connection = db();
+        const qint64 atMs = at.toMSecsSinceEpoch();
+        // Read first: a pair seen before costs no write.
+        {
+            auto seen = connection.prepare("SELECT at_ms FROM sighted_notices WHERE id = ?1");
+            seen.bind(1, qint64(id));
+            if (seen.next() && seen.integer(0) == atMs) {
+                co_return false;
+            }
+        }
+        inWriteTransaction(connection, [&] {
+            {
+                auto seen = connection.prepare("SELECT at_ms FROM sighted_notices WHERE id = ?1");
+                seen.bind(1, qint64(id));
+                first = !seen.next() || seen.integer(0) != atMs;
+            }
+            if (first) {
+                connection
+                    .prepare("INSERT INTO sighted_notices (id, at_ms) VALUES (?1, ?2) "
+                             "ON CONFLICT (id) DO UPDATE SET at_ms = excluded.at_ms")
+                    .bind(1, qint64(id))
+                    .bind(2, atMs)
+                    .run();
+            }
+        });
+    } catch (const StoreError& error) {
+        throw NotificationError(error.message());
+    }
+    co_return first;
+}
+
+QCoro::Task<> StoreNotificationScheduler::forgetSightsBefore(QDateTime moment)
+{
+    try {
+        SqliteConnection& connection = db();
+        const qint64 ms = moment.toMSecsSinceEpoch();
+        bool any = false;
+        {
+            auto old = connection.prepare("SELECT 1 FROM sighted_notices WHERE at_ms < ?1 LIMIT 1");
+            old.bind(1, ms);
+            any = old.next();
+        }
+        if (any) {
+            connection.prepare("DELETE FROM sighted_notices WHERE at_ms < ?1").bind(1, ms).run();
+        }
+    } catch (const StoreError& error) {
+        throw NotificationError(error.message());
+    }
+    co_return;
+}
+
 QList<std::int64_t> StoreNotificationScheduler::takeWithdrawn()
 {
     QList<std::int64_t> ids;
     try {
         SqliteConnection& connection = db();
+        // Looked at first without a write: an agent that finds nothing writes nothing.
+        {
+            auto any = connection.prepare("SELECT 1 FROM withdrawn_notices LIMIT 1");
+            if (!any.next()) {
+                return ids;
+            }
+        }
         inWriteTransaction(connection, [&] {
             {
                 auto select = connection.prepare("SELECT id FROM withdrawn_notices ORDER BY id");
@@ -186,7 +272,9 @@ QList<std::int64_t> StoreNotificationScheduler::takeWithdrawn()
                     ids.append(select.integer(0));
                 }
             }
-            connection.exec("DELETE FROM withdrawn_notices");
+            for (const std::int64_t id : std::as_const(ids)) {
+                connection.prepare("DELETE FROM withdrawn_notices WHERE id = ?1").bind(1, qint64(id)).run();
+            }
         });
     } catch (const StoreError& error) {
         throw NotificationError(error.message());
@@ -207,22 +295,49 @@ std::optional<QDateTime> StoreNotificationScheduler::nextMoment()
     return std::nullopt;
 }
 
+qint64 StoreNotificationScheduler::dataVersion()
+{
+    try {
+        auto query = db().prepare("PRAGMA data_version");
+        return query.next() ? query.integer(0) : 0;
+    } catch (const StoreError& error) {
+        throw NotificationError(error.message());
+    }
+}
+
 QCoro::Task<QList<PendingNotice>> StoreNotificationScheduler::takeDue(QDateTime now)
 {
     QList<PendingNotice> due;
     try {
         SqliteConnection& connection = db();
-        inWriteTransaction(connection, [&] {
-            {
-                auto select = connection.prepare("SELECT id, at_ms, title, body, deadline_ms, duration_ms "
-                                                 "FROM scheduled_notices WHERE at_ms <= ?1 ORDER BY at_ms, id");
-                select.bind(1, now.toMSecsSinceEpoch());
-                while (select.next()) {
-                    due.append(rowToPending(select));
+        const qint64 nowMs = now.toMSecsSinceEpoch();
+        // Nothing due is the common case: answered by a read, without a write transaction.
+        bool any = false;
+        {
+            auto first = connection.prepare("SELECT 1 FROM scheduled_notices WHERE at_ms <= ?1 LIMIT 1");
+            first.bind(1, nowMs);
+            any = first.next();
+        }
+        if (any) {
+            inWriteTransaction(connection, [&] {
+                {
+                    auto select = connection.prepare(
+                        "SELECT id, at_ms, title, body, deadline_ms, duration_ms, "
+                        "id IN (SELECT id FROM snoozed_notices) FROM scheduled_notices WHERE at_ms <= ?1 "
+                        "ORDER BY at_ms, id");
+                    select.bind(1, nowMs);
+                    while (select.next()) {
+                        due.append(rowToPending(select));
+                    }
                 }
-            }
-            connection.prepare("DELETE FROM scheduled_notices WHERE at_ms <= ?1").bind(1, now.toMSecsSinceEpoch()).run();
-        });
+                connection.prepare("DELETE FROM scheduled_notices WHERE at_ms <= ?1").bind(1, nowMs).run();
+                for (const PendingNotice& taken : std::as_const(due)) {
+                    if (taken.snoozed) {
+                        connection.prepare("DELETE FROM snoozed_notices WHERE id = ?1").bind(1, qint64(taken.notice.id)).run();
+                    }
+                }
+            });
+        }
     } catch (const StoreError& error) {
         throw NotificationError(error.message());
     }

@@ -35,7 +35,13 @@ public:
     QCoro::Task<> requestPermission() override;
     QCoro::Task<std::optional<bool>> canScheduleExactAlarms() override;
     QCoro::Task<> requestExactAlarmPermission() override;
+    // Kept in the file, so that the application and the agent share them.
+    QCoro::Task<bool> claimFirstSight(std::int64_t id, QDateTime at) override;
+    QCoro::Task<> forgetSightsBefore(QDateTime moment) override;
 
+    // For the agent: shows the notice again at the moment given. The row is marked snoozed,
+    // so that a sync of its task's reminders leaves it in place until it is shown.
+    void snooze(const Notice& notice, const QDateTime& at);
     // For the agent: removes and returns the pending notices whose moment is at or before
     // now, earliest first. A notice is handed out once even when two agents ask together.
     QCoro::Task<QList<PendingNotice>> takeDue(QDateTime now);
@@ -44,6 +50,9 @@ public:
     [[nodiscard]] QList<std::int64_t> takeWithdrawn();
     // The earliest moment of a pending notice, or nothing when none waits.
     [[nodiscard]] std::optional<QDateTime> nextMoment();
+    // SQLite's data_version of this connection: it changes when another connection (of this
+    // process or another) has committed a change to the file, never for this one's own writes.
+    [[nodiscard]] qint64 dataVersion();
 
 private:
     SqliteConnection& db();

@@ -566,6 +566,19 @@ QCoro::Task<> TodoProvider::reschedule(Todo todo, QDateTime due, std::optional<i
                          .arg(local.time().hour(), 2, 10, QLatin1Char('0'))
                          .arg(local.time().minute(), 2, 10, QLatin1Char('0'));
     change.estimatedMinutes = estimatedMinutes;
+    // The reminders follow the deadline: ten minutes before stays ten minutes before.
+    if (!todo.reminders.isEmpty()) {
+        if (const std::optional<QDateTime> before = todo.dueAt()) {
+            Todo moved = todo;
+            moved.dueDate = change.dueDate;
+            moved.dueTime = change.dueTime;
+            const std::optional<QDateTime> after = moved.dueAt();
+            if (after && *after != *before) {
+                change.reminderTimes =
+                    shiftedReminderTimes(todo.reminders, *before, *after, m_now ? m_now() : QDateTime::currentDateTime());
+            }
+        }
+    }
     co_await m_todoService.updateTodo(todo.id, change);
     if (reload)
         co_await load();

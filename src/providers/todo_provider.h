@@ -56,10 +56,14 @@ class TodoProvider : public QObject {
     Q_OBJECT
 public:
     using Today = std::function<QDate()>;
+    using Now = std::function<QDateTime()>;
 
     // today gives the current local date for the "today" filter; the system date when empty.
     TodoProvider(ApiClient& api, NotificationService& notifications, WidgetService& widget,
                  SettingsService& settings, Today today = {}, QObject* parent = nullptr);
+    // The current moment, for reminders that a move would put in the past; the system clock
+    // when empty.
+    void setClock(Now now) { m_now = std::move(now); }
     // Over the shared notification, widget and settings services.
     explicit TodoProvider(ApiClient& api, QObject* parent = nullptr);
 
@@ -151,6 +155,9 @@ public:
     // Moves the task's deadline to due (a local date-time; the time goes out as HH:MM) and,
     // when given, its estimate; then loads, unless reload is false (a caller that moves many
     // tasks loads once after the last). Does nothing for a task the user may not change.
+    // A task that had a deadline keeps each reminder as far before the new one as it was
+    // before the old one, and loses those that would fall in the past (the request then
+    // carries the new reminder times).
     QCoro::Task<> reschedule(Todo todo, QDateTime due, std::optional<int> estimatedMinutes, bool reload = true);
     // Creates a task, then loads; gives the task as created.
     QCoro::Task<Todo> addTodo(NewTodo todo);
@@ -216,6 +223,7 @@ private:
     WidgetService& m_widget;
     SettingsService& m_settings;
     Today m_today;
+    Now m_now;
 
     QList<Todo> m_todos;
     QList<Category> m_categories;

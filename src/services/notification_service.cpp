@@ -3,6 +3,7 @@
 #include "services/notification_service.h"
 
 #include "models/reminder.h"
+#include "platform/date_format.h"
 #include "platform/store_notification_scheduler.h"
 #include "services/error_text.h"
 #include "services/settings_service.h"
@@ -10,6 +11,8 @@
 #include <QCoro/QCoroTimer>
 
 #include <QDebug>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <chrono>
@@ -107,34 +110,22 @@ QCoro::Task<> NotificationService::requestPermissions()
     }
 }
 
-QCoro::Task<bool> NotificationService::scheduleAhead(Notice notice, QDateTime at, QDateTime current, QString taskTitle)
-{
-    const QDateTime moment = inZone(at);
-    if (!moment.isValid() || moment <= current) {
-        co_return false;
-    }
-    try {
-        co_await m_scheduler.schedule(std::move(notice), moment);
-        co_return true;
-    } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Could not schedule reminder for ") + quoted(taskTitle)
-                + QStringLiteral(": ") + errorText(error);
-        co_return false;
-    }
-}
-
 QCoro::Task<> NotificationService::sync(QList<Todo> todos)
 {
+    if (m_syncHook) {
+        m_syncHook();
+    }
     if (!co_await ensureReady()) {
         co_return;
     }
 
+    // What is there already, so that only rows that really change are written.
+    QHash<std::int64_t, PendingNotice> pending;
     try {
-        const QList<PendingNotice> pending = co_await m_scheduler.pendingRequests();
-        for (const PendingNotice& request : pending) {
+        for (PendingNotice& request : co_await m_scheduler.pendingRequests()) {
             // The now notice has its own fingerprint and is rebuilt only when it changes.
             if (!isNowNoticeId(request.notice.id)) {
-                co_await m_scheduler.cancel(request.notice.id);
+                pending.insert(request.notice.id, std::move(request));
             }
         }
     } catch (const std::exception& error) {
@@ -151,7 +142,11 @@ QCoro::Task<> NotificationService::sync(QList<Todo> todos)
     }
 
     const QDateTime current = now();
-    int scheduled = 0;
+    struct Wanted {
+        PendingNotice pending;
+        QString taskTitle;
+    };
+    QList<Wanted> wanted;
     for (const Todo& todo : std::as_const(todos)) {
         if (todo.completed) {
             continue;
@@ -160,15 +155,79 @@ QCoro::Task<> NotificationService::sync(QList<Todo> todos)
             const auto count = int(todo.reminders.size());
             for (int i = 0; i < count; ++i) {
                 const Reminder& reminder = todo.reminders.at(i);
-                Notice notice{reminderNoticeId(reminder.id), Reminder::labelFor(i, count), todo.title, {}, {}};
-                const bool done = co_await scheduleAhead(std::move(notice), reminder.remindAt, current, todo.title);
-                scheduled += done ? 1 : 0;
+                Notice notice{reminderNoticeId(reminder.id), Reminder::labelFor(i, count),
+                              reminderBody(todo, inZone(reminder.remindAt)), {}, {}};
+                wanted.append({PendingNotice{std::move(notice), inZone(reminder.remindAt)}, todo.title});
             }
         } else if (const auto due = todo.dueAt()) {
             Notice notice{dueNoticeId(todo.id), QStringLiteral("Task due"), todo.title, {}, {}};
-            const bool done = co_await scheduleAhead(std::move(notice), *due, current, todo.title);
-            scheduled += done ? 1 : 0;
+            wanted.append({PendingNotice{std::move(notice), inZone(*due)}, todo.title});
         }
+    }
+
+    QSet<std::int64_t> kept;
+    int scheduled = 0;
+    for (Wanted& want : wanted) {
+        const std::int64_t id = want.pending.notice.id;
+        const QDateTime moment = want.pending.at;
+        if (!moment.isValid()) {
+            continue;
+        }
+        const auto already = pending.constFind(id);
+        // Snoozed from its notice: it waits for its new moment while the task stays open.
+        if (already != pending.constEnd() && already->snoozed && moment <= current) {
+            kept.insert(id);
+            continue;
+        }
+        const bool waiting = already != pending.constEnd() && already->at == moment;
+        if (moment <= current) {
+            // Passed: a row still waiting is the agent's to show; one passed less than an hour
+            // ago and never seen before (set elsewhere while nothing here ran) is shown once,
+            // late, with the time it was meant for.
+            if (!waiting) {
+                if (current.msecsTo(moment) <= -missedWindowMs) {
+                    continue;
+                }
+                bool first = false;
+                try {
+                    first = co_await m_scheduler.claimFirstSight(id, moment);
+                } catch (const std::exception& error) {
+                    qWarning().noquote() << QStringLiteral("Could not schedule reminder for ") + quoted(want.taskTitle)
+                            + QStringLiteral(": ") + errorText(error);
+                }
+                if (!first) {
+                    continue;
+                }
+            }
+        }
+        kept.insert(id);
+        try {
+            if (moment > current) {
+                (void)co_await m_scheduler.claimFirstSight(id, moment);
+            }
+            if (already != pending.constEnd() && *already == want.pending) {
+                ++scheduled;
+                continue;
+            }
+            co_await m_scheduler.schedule(std::move(want.pending.notice), moment);
+            ++scheduled;
+        } catch (const std::exception& error) {
+            kept.remove(id);
+            qWarning().noquote() << QStringLiteral("Could not schedule reminder for ") + quoted(want.taskTitle)
+                    + QStringLiteral(": ") + errorText(error);
+        }
+    }
+
+    // Rows of deleted, completed or changed tasks go.
+    try {
+        for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
+            if (!kept.contains(it.key())) {
+                co_await m_scheduler.cancel(it.key());
+            }
+        }
+        co_await m_scheduler.forgetSightsBefore(current.addMSecs(-2 * missedWindowMs));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Could not clear reminders: ") + errorText(error);
     }
     qDebug().noquote() << QStringLiteral("Reminders scheduled: %1 (exact alarms: %2)")
                               .arg(scheduled)
@@ -176,6 +235,25 @@ QCoro::Task<> NotificationService::sync(QList<Todo> todos)
 
     const bool on = co_await m_settings.nowNotice();
     co_await syncNow(std::move(todos), on);
+}
+
+QString NotificationService::reminderBody(const Todo& todo, const QDateTime& at)
+{
+    if (!todo.dueDate) {
+        return todo.title;
+    }
+    const QDate shownOn = at.toLocalTime().date();
+    const std::optional<QDateTime> due = todo.dueAt();
+    const QDate day = due ? due->toLocalTime().date() : *todo.dueDate;
+    QString when;
+    if (day == shownOn) {
+        when = due ? formatDate(due->toLocalTime(), u"HH:mm") : QStringLiteral("today");
+    } else if (day == shownOn.addDays(1)) {
+        when = due ? QStringLiteral("tomorrow ") + formatDate(due->toLocalTime(), u"HH:mm") : QStringLiteral("tomorrow");
+    } else {
+        when = due ? formatDate(due->toLocalTime(), u"EEE d MMM HH:mm") : formatDate(day, u"EEE d MMM");
+    }
+    return QStringLiteral("Due ") + when + QStringLiteral(" · ") + todo.title;
 }
 
 QString NotificationService::nowKeyFor(const QList<NowSlice>& slices)

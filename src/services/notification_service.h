@@ -34,6 +34,9 @@ public:
     static constexpr int nowNoticeSlots = 24;
     // The test notice's id, which no task or reminder can produce.
     static constexpr std::int64_t testNoticeId = 0;
+    // A reminder or due moment that passed less than this long before the sync that first
+    // sees it is still shown, once, as missed.
+    static constexpr qint64 missedWindowMs = 60 * 60 * 1000;
 
     // clock gives the current moment; the system clock when empty.
     NotificationService(NotificationScheduler& scheduler, SettingsService& settings, Clock clock = {});
@@ -45,9 +48,15 @@ public:
     QCoro::Task<> init();
     // Asks for the platform's notification permissions.
     QCoro::Task<> requestPermissions();
-    // Clears the reminder and due notices scheduled earlier, schedules those still ahead for
-    // the open tasks of todos, then updates the now notice.
+    // Brings the scheduled reminder and due notices in line with the open tasks of todos:
+    // those still ahead are scheduled, those of other tasks withdrawn, and one passed less
+    // than an hour ago that no sync has seen before is handed over at once to be shown as
+    // missed. Rows that stay as they are are not written again. Then updates the now notice.
     QCoro::Task<> sync(QList<Todo> todos);
+    // Called at the start of every sync (the application checks that the agent runs).
+    void setSyncHook(std::function<void()> hook) { m_syncHook = std::move(hook); }
+    // Replaces the clock (the agent's, when it runs ahead for a test).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
     // Posts the now notice's slices for todos, or withdraws it when on is false. Reposts only
     // when what it would show has changed since the last call.
     QCoro::Task<> syncNow(QList<Todo> todos, bool on);
@@ -72,12 +81,14 @@ public:
     // The now notice of one slice: "Now: <title>" over "Due today" or "Due HH:MM", followed by
     // "  ·  +N more" when N other windows are open.
     [[nodiscard]] static Notice nowNoticeFor(const NowSlice& slice, int number);
+    // The body of a reminder of todo shown at the moment at: "Due 14:30 · Write report",
+    // "Due today · …" (no due time), "Due tomorrow 09:00 · …", "Due Mon 9 Mar · …" for other
+    // days; only the title when the task has no due date.
+    [[nodiscard]] static QString reminderBody(const Todo& todo, const QDateTime& at);
 
 private:
     // Runs set-up when needed; true when the service can work.
     QCoro::Task<bool> ensureReady();
-    // Schedules one notice unless its moment has passed; true when it was scheduled.
-    QCoro::Task<bool> scheduleAhead(Notice notice, QDateTime at, QDateTime now, QString taskTitle);
     QCoro::Task<> _clearNow();
     [[nodiscard]] QDateTime now() const;
     // The moment in the device's time zone once that is known; unchanged before.
@@ -92,6 +103,7 @@ private:
     // While init() runs: later callers wait for its end instead of starting again.
     bool m_starting = false;
     std::optional<QString> m_nowKey;
+    std::function<void()> m_syncHook;
 };
 
 } // namespace orvel

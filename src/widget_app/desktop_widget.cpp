@@ -7,10 +7,14 @@
 #include "theme/plain_text.h"
 #include "widgets/todo_tile.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+
+#include <utility>
 
 #include <algorithm>
 
@@ -81,12 +85,61 @@ WidgetFeed WidgetFeed::read(SharedStore& store, bool systemDark)
 DesktopWidgetView::DesktopWidgetView(SharedStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_tickTimer(new QTimer(this))
 {
+    m_tickTimer->setSingleShot(true);
+    m_tickTimer->setInterval(undoMs);
+    connect(m_tickTimer, &QTimer::timeout, this, &DesktopWidgetView::sendTick);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     connect(&m_store, &SharedStore::redrawRequested, this, [this] { reload(); });
     reload();
+}
+
+void DesktopWidgetView::setUndoTime(int ms)
+{
+    m_tickTimer->setInterval(ms);
+}
+
+void DesktopWidgetView::tick(std::int64_t id)
+{
+    // One tick waits at a time: an earlier one goes out now.
+    sendTick();
+    m_tick = id;
+    m_tickTimer->start();
+    update();
+}
+
+void DesktopWidgetView::sendTick()
+{
+    m_tickTimer->stop();
+    const std::optional<std::int64_t> id = std::exchange(m_tick, std::nullopt);
+    update();
+    if (id && onToggle)
+        onToggle(*id);
+}
+
+void DesktopWidgetView::undoTick()
+{
+    m_tickTimer->stop();
+    m_tick.reset();
+    update();
+}
+
+QRect DesktopWidgetView::undoRect() const
+{
+    if (!m_tick || m_feed.pages.isEmpty())
+        return {};
+    const WidgetFeed::Page& page = m_feed.pages.at(m_page);
+    for (int row = 0; row < page.items.size(); ++row) {
+        if (page.items.at(row).id == *m_tick) {
+            // At the end of the ticked row, over its text.
+            const QRect r = rowRect(row);
+            return {r.right() - 64, r.top() + (kRow - 24) / 2, 60, 24};
+        }
+    }
+    return {};
 }
 
 void DesktopWidgetView::reload()
@@ -178,15 +231,26 @@ void DesktopWidgetView::paintEvent(QPaintEvent*)
         // The priority colour as a short bar at the row's start, the circle beside it.
         p.fillRect(QRect(r.left(), r.top() + 12, 3, kRow - 24), priority);
         const QRect circle = circleRect(row).translated(8, 0);
+        const bool ticked = m_tick && item.id == *m_tick;
         p.setPen(QPen(item.id < 0 ? colours.faint : priority, 2));
-        p.setBrush(Qt::NoBrush);
+        p.setBrush(ticked ? QBrush(priority) : QBrush(Qt::NoBrush));
         p.drawEllipse(circle);
+        if (ticked) {
+            // A check mark in the filled circle.
+            p.setPen(QPen(colours.surface, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QPointF c = QRectF(circle).center();
+            p.drawPolyline(QPolygonF{c + QPointF(-4, 0), c + QPointF(-1, 3), c + QPointF(4, -3)});
+            p.setBrush(Qt::NoBrush);
+        }
 
         const int textLeft = circle.right() + 12;
-        const QRect textRect(textLeft, r.top() + 6, r.right() - textLeft, kRow - 12);
-        p.setFont(title);
-        p.setPen(colours.text);
-        const QFontMetrics titleMetrics(title);
+        const int textRight = ticked ? r.right() - 72 : r.right();
+        const QRect textRect(textLeft, r.top() + 6, textRight - textLeft, kRow - 12);
+        QFont rowTitle = title;
+        rowTitle.setStrikeOut(ticked);
+        p.setFont(rowTitle);
+        p.setPen(ticked ? colours.muted : colours.text);
+        const QFontMetrics titleMetrics(rowTitle);
         p.drawText(textRect.adjusted(0, 0, 0, -textRect.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
                    titleMetrics.elidedText(withoutBidiControls(item.title), Qt::ElideRight, textRect.width()));
         p.setFont(small);
@@ -195,11 +259,80 @@ void DesktopWidgetView::paintEvent(QPaintEvent*)
         p.drawText(textRect.adjusted(0, textRect.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    smallMetrics.elidedText(withoutBidiControls(item.subtitle), Qt::ElideRight, textRect.width()));
     }
+
+    if (const QRect undo = undoRect(); undo.isValid()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(colours.accent, 0.14));
+        p.drawRoundedRect(QRectF(undo), 8, 8);
+        QFont undoFont = small;
+        undoFont.setWeight(QFont::DemiBold);
+        p.setFont(undoFont);
+        p.setPen(colours.accent);
+        p.drawText(undo, Qt::AlignCenter, QStringLiteral("Undo"));
+    }
+}
+
+DesktopWidgetView::Part DesktopWidgetView::partAt(QPoint at) const
+{
+    if (m_tick && undoRect().contains(at))
+        return Part::undo;
+    if (m_feed.pages.size() > 1 && previousArrowRect().contains(at))
+        return Part::previousArrow;
+    if (m_feed.pages.size() > 1 && nextArrowRect().contains(at))
+        return Part::nextArrow;
+    if (QRect(kMargin, kMargin, width() - 2 * kMargin, kHeader - 8).contains(at))
+        return Part::title;
+    if (!m_feed.pages.isEmpty()) {
+        const WidgetFeed::Page& page = m_feed.pages.at(m_page);
+        for (int row = 0; row < page.items.size(); ++row) {
+            if (circleRect(row).adjusted(-4, -8, 12, 8).contains(at))
+                return Part::circle;
+            if (rowRect(row).contains(at))
+                return Part::row;
+        }
+    }
+    return Part::background;
+}
+
+void DesktopWidgetView::mousePressEvent(QMouseEvent* event)
+{
+    // Taken here, so that the window never starts a move on a press of its own.
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    const Part part = partAt(at);
+    m_pressAt = at;
+    m_pressMoves = part == Part::background || part == Part::title;
+    m_moved = false;
+}
+
+void DesktopWidgetView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressAt || !m_pressMoves || m_moved || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if ((event->position().toPoint() - *m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_moved = true;
+    if (onStartMove)
+        onStartMove();
 }
 
 void DesktopWidgetView::mouseReleaseEvent(QMouseEvent* event)
 {
+    const bool moved = m_moved;
+    m_pressAt.reset();
+    m_pressMoves = false;
+    m_moved = false;
+    if (moved || event->button() != Qt::LeftButton)
+        return;
     const QPoint at = event->position().toPoint();
+    if (m_tick && undoRect().contains(at)) {
+        undoTick();
+        return;
+    }
     if (m_feed.pages.size() > 1 && previousArrowRect().contains(at)) {
         previousPage();
         return;
@@ -215,8 +348,8 @@ void DesktopWidgetView::mouseReleaseEvent(QMouseEvent* event)
         const WidgetFeed::Item& item = page.items.at(row);
         if (circleRect(row).adjusted(-4, -8, 12, 8).contains(at)) {
             // A task the user may only see has no circle to tick.
-            if (item.id >= 0 && onToggle)
-                onToggle(item.id);
+            if (item.id >= 0)
+                tick(item.id);
             return;
         }
         if (rowRect(row).contains(at)) {

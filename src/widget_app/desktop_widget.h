@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
+
 namespace orvel {
 
 class SharedStore;
@@ -43,10 +45,23 @@ class DesktopWidgetView : public QWidget {
 public:
     explicit DesktopWidgetView(SharedStore& store, QWidget* parent = nullptr);
 
-    // The circle of an editable task; a read-only one (-1) does nothing.
+    // The circle of an editable task; a read-only one (-1) does nothing. The row shows done
+    // with "Undo" on the card for undoMs first; the tick goes out when that time is up (the
+    // program sends a waiting one when it quits), and Undo takes it back before anything was
+    // sent.
     std::function<void(std::int64_t id)> onToggle;
+    static constexpr int undoMs = 5000;
+    // Another wait than undoMs, for tests.
+    void setUndoTime(int ms);
     // A click on a task's text.
     std::function<void(std::int64_t id)> onOpen;
+    // A press on the card's background or title dragged past the drag distance: the window
+    // hands the move to the window manager. A press on a control never moves the window.
+    std::function<void()> onStartMove;
+
+    // What lies under a point of the face.
+    enum class Part { background, title, previousArrow, nextArrow, circle, row, undo };
+    [[nodiscard]] Part partAt(QPoint at) const;
 
     void reload();
     void showPage(int page);
@@ -60,6 +75,15 @@ public:
     [[nodiscard]] QRect nextArrowRect() const;
     [[nodiscard]] QRect rowRect(int row) const;
     [[nodiscard]] QRect circleRect(int row) const;
+    // "Undo" at the end of the ticked row while the tick waits; empty otherwise.
+    [[nodiscard]] QRect undoRect() const;
+    // The task ticked and waiting to go out, if any.
+    [[nodiscard]] std::optional<std::int64_t> pendingTick() const { return m_tick; }
+    // Ticks the task as its circle does.
+    void tick(std::int64_t id);
+    // Sends a waiting tick now.
+    void sendTick();
+    void undoTick();
     // How many times the face was drawn from the store.
     [[nodiscard]] int reloads() const { return m_reloads; }
 
@@ -67,6 +91,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -75,6 +101,13 @@ private:
     WidgetFeed m_feed;
     int m_page = 0;
     int m_reloads = 0;
+    // The left press under way: where it went down, whether it may move the window, and
+    // whether it has (the release is then no click).
+    std::optional<QPoint> m_pressAt;
+    bool m_pressMoves = false;
+    bool m_moved = false;
+    std::optional<std::int64_t> m_tick;
+    QTimer* m_tickTimer;
 };
 
 } // namespace orvel

@@ -64,7 +64,14 @@ int main(int argc, char** argv)
     window.view().onOpen = [](std::int64_t id) {
         QProcess::startDetached(appProgram(), {QStringLiteral("--open-url"), openTaskLink(id)});
     };
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.saveState(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
+        window.saveState();
+        // A tick still showing its Undo is sent before the program ends, and waited for.
+        if (const std::optional<std::int64_t> id = window.view().pendingTick()) {
+            window.view().undoTick();
+            QCoro::waitFor(widgetInteractionCallback(QUrl(WidgetService::instance().toggleLink(*id))));
+        }
+    });
     window.show();
     return QApplication::exec();
 }

@@ -78,6 +78,12 @@ void addWidgetPages(Gallery& gallery)
     gallery.addPage(QStringLiteral("widget-feed-dark"), [](GalleryStage&) {
         return widgetPage(widgetFixtureTodos(), 100, QStringLiteral("dark"), 1);
     });
+    gallery.addPage(QStringLiteral("widget-ticked"), [](GalleryStage&) {
+        QWidget* page = widgetPage(widgetFixtureTodos(), 100, QStringLiteral("light"));
+        // Book the dentist, just ticked: done, with its Undo on the card.
+        page->findChild<DesktopWidgetView*>()->tick(2);
+        return page;
+    });
     gallery.addPage(QStringLiteral("widget-empty"), [](GalleryStage&) {
         return widgetPage({}, 100, QStringLiteral("light"));
     });

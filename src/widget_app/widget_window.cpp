@@ -49,6 +49,11 @@ WidgetWindow::WidgetWindow(SharedStore& store, QString settingsFile, QWidget* pa
     m_grip = new QSizeGrip(this);
     m_grip->setFixedSize(14, 14);
     setMinimumSize(220, 180);
+    // Dragging the card's background or title moves the window; its controls only click.
+    m_view->onStartMove = [this] {
+        if (windowHandle())
+            windowHandle()->startSystemMove();
+    };
 
     QSettings settings(m_settingsFile, QSettings::IniFormat);
     m_below = settings.value(QStringLiteral("below"), true).toBool();
@@ -103,13 +108,6 @@ void WidgetWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_grip->move(width() - m_grip->width() - 6, height() - m_grip->height() - 6);
     m_grip->raise();
-}
-
-void WidgetWindow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
-    QWidget::mousePressEvent(event);
 }
 
 void WidgetWindow::contextMenuEvent(QContextMenuEvent* event)

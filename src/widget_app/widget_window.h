@@ -16,7 +16,8 @@ class SharedStore;
 
 // The frameless desktop window around the widget's face. It remembers its place and size,
 // can stay below other windows and on every workspace, and offers starting with the desktop;
-// all of that from its context menu. Dragging the face moves it, the corner grip resizes it.
+// all of that from its context menu. Dragging the card's background or title moves it, the
+// corner grip resizes it.
 class WidgetWindow : public QWidget {
 public:
     WidgetWindow(SharedStore& store, QString settingsFile, QWidget* parent = nullptr);
@@ -28,7 +29,6 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include <sys/types.h>
@@ -202,6 +203,61 @@ TEST(AgentProcessTest, ASecondAgentStepsAsideAndTheLockPassesOnAfterSigterm)
     EXPECT_EQ(third.state(), QProcess::Running);
     third.terminate();
     EXPECT_TRUE(third.waitForFinished(2000));
+}
+
+// With the window closed, a reminder set elsewhere a few minutes ahead reaches the desktop on
+// time: the agent picks it up at one of its refreshes and shows it at its moment. The agent's
+// clock runs ahead and its refresh every second, so that minutes pass in seconds.
+TEST(AgentProcessTest, AReminderSetThroughTheCommandLineReachesTheNotificationServerWhileTheAppIsClosed)
+{
+    if (appBinary().isEmpty() || CliProcess::binary().isEmpty())
+        GTEST_SKIP() << "orvel or orvel-cli is not built";
+    ServerFixture server;
+    if (!server.available())
+        GTEST_SKIP() << server.error().toStdString();
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    PrivateBus bus;
+    if (!bus.isUp())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    FakeNotificationServer notices(bus.connect(QStringLiteral("notifications")),
+                                   {QStringLiteral("body"), QStringLiteral("actions")});
+    const CliProcess cli(server.baseUrl());
+    ASSERT_EQ(cli.registerAccount(QStringLiteral("kim")).code, 0);
+
+    // Five minutes ahead on the minute, which the agent's clock reaches about eight seconds from now.
+    const QDateTime start = QDateTime::currentDateTime();
+    QDateTime moment = start.addSecs(6 * 60);
+    moment.setTime(QTime(moment.time().hour(), moment.time().minute()));
+    const qint64 offset = start.msecsTo(moment) - 8000;
+    AgentProcess agent(bus.address(), {QStringLiteral("ORVEL_API_BASE=") + server.baseUrl(),
+                                       QStringLiteral("ORVEL_TOKEN_FILE=") + cli.tokenFile(QStringLiteral("kim")),
+                                       QStringLiteral("ORVEL_AGENT_REFRESH_MS=1000"),
+                                       QStringLiteral("ORVEL_AGENT_CLOCK_OFFSET_MS=") + QString::number(offset)});
+    ASSERT_TRUE(agent.start()) << agent.process().readAllStandardError().toStdString();
+
+    // Alive for more than two refresh periods before the reminder is set.
+    QByteArray log;
+    const auto refreshes = [&] {
+        log += agent.process().readAllStandardError();
+        return log.count("Reminders scheduled:");
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes() >= 3; }, 10000)) << log.toStdString();
+    ASSERT_GT(cli.add(QStringLiteral("kim"), {QStringLiteral("Water the plants"), QStringLiteral("--remind"),
+                                               moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm"))}),
+              0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.received().isEmpty(); }, 20000))
+        << "no notice; the agent said: " << (log + agent.process().readAllStandardError()).toStdString();
+    const Received shown = notices.received().constFirst();
+    EXPECT_EQ(shown.summary, QStringLiteral("Final reminder"));
+    EXPECT_EQ(shown.body, QStringLiteral("Water the plants"));
+    // Never early by the agent's clock, and on time: no "Missed at".
+    const QDateTime agentTime = shown.at.addMSecs(offset);
+    std::printf("agent end to end: notice %lld ms after its moment\n",
+                static_cast<long long>(moment.msecsTo(agentTime)));
+    EXPECT_GE(agentTime, moment.addMSecs(-50));
+    EXPECT_FALSE(shown.body.contains(QStringLiteral("Missed")));
+    EXPECT_EQ(agent.process().state(), QProcess::Running);
 }
 
 } // namespace

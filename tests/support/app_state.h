@@ -28,6 +28,7 @@ struct AppState {
         , todos(api, notifications, widget, settings, [this] { return now.date(); })
         , auth(api)
     {
+        todos.setClock([this] { return now; });
     }
 
     void storeTokens(const QString& access, const QString& refresh)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -91,10 +92,94 @@ TEST(DesktopWidget, TheCircleTogglesAndTheRowOpensButAReadOnlySlotDoesNothing)
     EXPECT_EQ(rig.toggled, std::nullopt);
     EXPECT_EQ(rig.opened, std::nullopt);
 
+    rig.view.setUndoTime(50);
     QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.circleRect(editable).center());
+    EXPECT_EQ(rig.view.pendingTick(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.toggled.has_value(); }, 3000));
     EXPECT_EQ(rig.toggled, 2);
     QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.rowRect(editable).center());
     EXPECT_EQ(rig.opened, 2);
+}
+
+TEST(DesktopWidget, ATickShowsDoneWithUndoAndUndoSendsNothing)
+{
+    WidgetRig rig;
+    const int row = rig.rowOf(QStringLiteral("Book the dentist"));
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(rig.view.undoRect().isValid());
+
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.circleRect(row).center());
+    EXPECT_EQ(rig.view.pendingTick(), 2);
+    EXPECT_EQ(rig.view.partAt(rig.view.undoRect().center()), DesktopWidgetView::Part::undo);
+    // The row stays where it was until the tick goes out: the page does not move on.
+    EXPECT_EQ(rig.rowOf(QStringLiteral("Book the dentist")), row);
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.undoRect().center());
+    EXPECT_EQ(rig.view.pendingTick(), std::nullopt);
+    EXPECT_EQ(rig.toggled, std::nullopt);
+
+    // Ticked and left alone, it waits its five seconds (here cut short by hand), then goes out.
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.view.circleRect(row).center());
+    EXPECT_EQ(rig.toggled, std::nullopt);
+    rig.view.sendTick();
+    EXPECT_EQ(rig.toggled, 2);
+    EXPECT_EQ(rig.view.pendingTick(), std::nullopt);
+}
+
+// Sends one synthetic mouse event with the buttons held during it.
+void sendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+// A left press at `at`, a move of `distance` pixels to the right with the button down, a release.
+void pressAndDrag(QWidget& widget, QPoint at, int distance)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseMove, at + QPoint(distance, 0), Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, at + QPoint(distance, 0), Qt::NoButton);
+}
+
+TEST(DesktopWidget, OnlyThePressOnTheBackgroundOrTitleMovesTheWindowAndOnlyPastTheDragDistance)
+{
+    WidgetRig rig;
+    int moves = 0;
+    rig.view.onStartMove = [&] { ++moves; };
+    const int far = QApplication::startDragDistance() + 4;
+    const int row = rig.rowOf(QStringLiteral("Book the dentist"));
+    ASSERT_GE(row, 0);
+    const QRect arrow = rig.view.nextArrowRect();
+    const QPoint title((rig.view.previousArrowRect().right() + arrow.left()) / 2, arrow.center().y());
+    const QPoint background(rig.view.width() / 2, rig.view.height() - 8);
+    const struct {
+        const char* name;
+        QPoint at;
+        DesktopWidgetView::Part part;
+        bool moves;
+    } cases[] = {
+        {"next arrow", arrow.center(), DesktopWidgetView::Part::nextArrow, false},
+        {"previous arrow", rig.view.previousArrowRect().center(), DesktopWidgetView::Part::previousArrow, false},
+        {"circle", rig.view.circleRect(row).center(), DesktopWidgetView::Part::circle, false},
+        {"row", rig.view.rowRect(row).center(), DesktopWidgetView::Part::row, false},
+        {"title", title, DesktopWidgetView::Part::title, true},
+        {"background", background, DesktopWidgetView::Part::background, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rig.view.partAt(c.at), c.part) << c.name;
+        moves = 0;
+        pressAndDrag(rig.view, c.at, 1);
+        EXPECT_EQ(moves, 0) << c.name << ": within the drag distance";
+        pressAndDrag(rig.view, c.at, far);
+        EXPECT_EQ(moves, c.moves ? 1 : 0) << c.name;
+    }
+    // A press that became a move is no click: the page stays.
+    rig.view.showPage(0);
+    pressAndDrag(rig.view, background, far);
+    EXPECT_EQ(rig.view.page(), 0);
+    // And a plain click on an arrow pages at once, each time.
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, arrow.center());
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, arrow.center());
+    EXPECT_EQ(rig.view.page(), 2 % int(rig.view.feed().pages.size()));
 }
 
 TEST(DesktopWidget, AStoreChangeRedraws)

@@ -102,3 +102,29 @@ TEST(StoreNotificationScheduler, ANoticeForNowIsARowDueNowForTheAgent)
     EXPECT_EQ(app.takeWithdrawn(), QList<std::int64_t>{1});
     EXPECT_TRUE(app.takeWithdrawn().isEmpty());
 }
+
+TEST(StoreNotificationScheduler, AFirstSightIsSharedByEveryProcessAndLooksWriteNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.sqlite3"));
+    StoreNotificationScheduler app(path, noBus());
+    StoreNotificationScheduler agent(path, noBus());
+    test::awaitTask(app.initialize());
+    test::awaitTask(agent.initialize());
+    const QDateTime nine(QDate(2025, 3, 4), QTime(9, 0));
+
+    EXPECT_TRUE(test::awaitTask(app.claimFirstSight(21, nine)));
+    EXPECT_FALSE(test::awaitTask(agent.claimFirstSight(21, nine)));
+    // Looking again at what was seen, or at what is not due, is no write the others hear of.
+    const qint64 version = app.dataVersion();
+    EXPECT_FALSE(test::awaitTask(agent.claimFirstSight(21, nine)));
+    EXPECT_TRUE(test::awaitTask(agent.takeDue(nine)).isEmpty());
+    EXPECT_TRUE(agent.takeWithdrawn().isEmpty());
+    EXPECT_EQ(app.dataVersion(), version);
+    // The reminder moved: a new sight.
+    EXPECT_TRUE(test::awaitTask(agent.claimFirstSight(21, nine.addSecs(600))));
+    EXPECT_NE(app.dataVersion(), version);
+
+    test::awaitTask(app.forgetSightsBefore(nine.addDays(1)));
+    EXPECT_TRUE(test::awaitTask(agent.claimFirstSight(21, nine.addSecs(600))));
+}

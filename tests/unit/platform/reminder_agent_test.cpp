@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 orvel contributors
+#include "platform/memory_shared_store.h"
 #include "platform/reminder_agent.h"
 #include "platform/store_notification_scheduler.h"
+#include "services/notification_service.h"
+#include "services/settings_service.h"
 #include "support/await_task.h"
 #include "support/notification_bus.h"
 
@@ -11,6 +14,7 @@
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
@@ -21,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,7 +64,8 @@ public:
     [[nodiscard]] bool isUp() const { return m_bus.isUp(); }
     [[nodiscard]] QString path() const { return m_dir.filePath(QStringLiteral("shared.sqlite3")); }
 
-    ReminderAgent& startAgent(ReminderAgent::Clock now = {}, ReminderAgent::Alarm alarm = {})
+    ReminderAgent& startAgent(ReminderAgent::Clock now = {}, ReminderAgent::Alarm alarm = {},
+                              const std::function<void(ReminderAgent&)>& setUp = {})
     {
         agentScheduler = std::make_unique<StoreNotificationScheduler>(path(), QDBusConnection(QString()));
         agent = std::make_unique<ReminderAgent>(*agentScheduler, path(), m_bus.connect(QStringLiteral("agent")));
@@ -69,6 +76,8 @@ public:
         };
         if (now)
             agent->setClock(std::move(now), std::move(alarm));
+        if (setUp)
+            setUp(*agent);
         agent->start();
         return *agent;
     }
@@ -116,7 +125,8 @@ TEST(ReminderAgent, ShowsANoticeAtItsMomentWithTheAppsNameAndIcon)
     EXPECT_EQ(r.icon, QStringLiteral("orvel"));
     EXPECT_EQ(r.body, QStringLiteral("Write report"));
     EXPECT_EQ(r.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open"), QStringLiteral("done"),
-                                      QStringLiteral("Mark done")}));
+                                      QStringLiteral("Mark done"), QStringLiteral("snooze"),
+                                      QStringLiteral("Snooze 10 min")}));
     EXPECT_EQ(r.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("orvel"));
 }
 
@@ -276,6 +286,144 @@ TEST(ReminderAgent, AfterClockJumpsEachNoticeShowsOnceWithItsOriginalTime)
     agent.timerFired();
     EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Reminder")).size(), 1);
     EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Later")).size(), 1);
+}
+
+// What an idle agent could change in the store's files.
+struct FileState {
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState fileState(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.exists() ? info.size() : -1, info.lastModified()};
+}
+
+TEST(ReminderAgent, IdleItNeitherWritesNorWakesButForTheRefreshAndAnotherProcessesChange)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    const QDateTime start(QDate(2026, 3, 9), QTime(9, 0));
+    QDateTime clock = start;
+    QList<std::optional<QDateTime>> armed;
+    int refreshes = 0;
+    test::awaitTask(rig.store->schedule(notice(6, QStringLiteral("Tomorrow")), start.addDays(1)));
+    rig.startAgent([&] { return clock; }, [&](std::optional<QDateTime> at) { armed << at; },
+                   [&](ReminderAgent& agent) { agent.setRefresh(std::chrono::minutes(5), [&] { ++refreshes; }); });
+    EXPECT_EQ(refreshes, 1);
+    ASSERT_FALSE(armed.isEmpty());
+    // Nothing due before it: the timer is set for the refresh.
+    EXPECT_EQ(armed.last(), start.addSecs(5 * 60));
+
+    // Another connection writes (as the window does): the agent looks once and sets its timer.
+    armed.clear();
+    test::awaitTask(rig.store->schedule(notice(8, QStringLiteral("Soon")), start.addSecs(2 * 60)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !armed.isEmpty() && armed.last() == start.addSecs(2 * 60); }, 5000));
+
+    // Then it rests: no look at the store, no write to it.
+    const qint64 version = rig.store->dataVersion();
+    const FileState database = fileState(rig.path());
+    const FileState log = fileState(rig.path() + QStringLiteral("-wal"));
+    armed.clear();
+    QTest::qWait(400);
+    EXPECT_EQ(armed.size(), 0) << "the agent woke while idle";
+    EXPECT_EQ(rig.store->dataVersion(), version) << "the agent wrote while idle";
+    EXPECT_EQ(fileState(rig.path()), database);
+    EXPECT_EQ(fileState(rig.path() + QStringLiteral("-wal")), log);
+
+    // The notice at its moment, and the refresh at its own: each is one wake-up.
+    clock = start.addSecs(2 * 60);
+    rig.agent->timerFired();
+    EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Soon")).size(), 1);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(armed.last(), start.addSecs(5 * 60));
+    clock = start.addSecs(5 * 60);
+    armed.clear();
+    const qint64 afterShowing = rig.store->dataVersion();
+    rig.agent->timerFired();
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(armed, (QList<std::optional<QDateTime>>{start.addSecs(10 * 60)}));
+    EXPECT_EQ(rig.store->dataVersion(), afterShowing) << "a wake-up with nothing due wrote";
+}
+
+TEST(ReminderAgent, SnoozeShowsTheNoticeAgainTenMinutesLaterAlsoAfterARestartAndASync)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    const QDateTime start(QDate(2026, 3, 9), QTime(9, 0));
+    QDateTime clock = start;
+    const auto pinned = [&] { return clock; };
+    const auto noAlarm = [](std::optional<QDateTime>) {};
+    // Reminder 10 of task 1 (notice 21), due at 09:00 and shown then.
+    const Notice reminder{21, QStringLiteral("Final reminder"), QStringLiteral("Due 09:10 · Write report"), {}, {}};
+    test::awaitTask(rig.store->schedule(reminder, start));
+    rig.startAgent(pinned, noAlarm);
+    ASSERT_EQ(rig.server->received().size(), 1);
+    const Received first = rig.server->received()[0];
+    EXPECT_TRUE(first.actions.contains(QStringLiteral("Snooze 10 min")));
+
+    rig.server->invoke(first.id, QStringLiteral("snooze"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test::awaitTask(rig.store->pendingRequests()).isEmpty(); }, 3000));
+    const PendingNotice snoozed = test::awaitTask(rig.store->pendingRequests()).constFirst();
+    EXPECT_EQ(snoozed.at, start.addSecs(10 * 60));
+    EXPECT_TRUE(snoozed.snoozed);
+    EXPECT_EQ(rig.server->closed(), QList<uint>{first.id});
+
+    // The window syncs the task's reminders, whose moment has passed: the snoozed row stays.
+    MemorySharedStore settingsStore;
+    SettingsService settings(settingsStore);
+    NotificationService service(*rig.store, settings, pinned);
+    Todo todo;
+    todo.id = 1;
+    todo.title = QStringLiteral("Write report");
+    todo.reminders = {Reminder{10, start}};
+    test::awaitTask(service.sync({todo}));
+    ASSERT_EQ(test::awaitTask(rig.store->pendingRequests()).size(), 1);
+
+    // A new agent, ten minutes on, shows it again on time with its own text.
+    rig.agent.reset();
+    clock = start.addSecs(10 * 60);
+    rig.startAgent(pinned, noAlarm);
+    ASSERT_EQ(rig.server->received().size(), 2);
+    EXPECT_EQ(rig.server->received()[1].body, reminder.body);
+    EXPECT_TRUE(test::awaitTask(rig.store->pendingRequests()).isEmpty());
+
+    // Once the task is done, a snoozed row goes with the task's other notices.
+    rig.server->invoke(rig.server->received()[1].id, QStringLiteral("snooze"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test::awaitTask(rig.store->pendingRequests()).isEmpty(); }, 3000));
+    todo.completed = true;
+    test::awaitTask(service.sync({todo}));
+    EXPECT_TRUE(test::awaitTask(rig.store->pendingRequests()).isEmpty());
+}
+
+// A reminder set elsewhere for 08:45 that the first sync sees at 09:00: shown once, at once,
+// with the time it was meant for; neither the next sync nor a new agent shows it again.
+TEST(ReminderAgent, AReminderFirstSeenAfterItsMomentIsShownOnceAsMissed)
+{
+    AgentRig rig;
+    REQUIRE_BUS(rig);
+    const QDateTime nine(QDate(2026, 3, 9), QTime(9, 0));
+    const auto pinned = [&] { return nine; };
+    MemorySharedStore settingsStore;
+    SettingsService settings(settingsStore);
+    NotificationService service(*rig.store, settings, pinned);
+    Todo todo;
+    todo.id = 1;
+    todo.title = QStringLiteral("Water the plants");
+    todo.reminders = {Reminder{10, nine.addSecs(-15 * 60)}};
+
+    test::awaitTask(service.sync({todo}));
+    rig.startAgent(pinned, [](std::optional<QDateTime>) {});
+    ASSERT_EQ(rig.shownWithTitle(QStringLiteral("Final reminder")).size(), 1);
+    EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Final reminder"))[0].body,
+              QStringLiteral("Water the plants\nMissed at 08:45"));
+
+    test::awaitTask(service.sync({todo}));
+    rig.agent.reset();
+    rig.startAgent(pinned, [](std::optional<QDateTime>) {});
+    EXPECT_EQ(rig.shownWithTitle(QStringLiteral("Final reminder")).size(), 1);
 }
 
 } // namespace

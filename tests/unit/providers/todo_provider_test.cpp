@@ -273,6 +273,62 @@ TEST(TodoStore, RescheduleSendsZeroPaddedTimeThenLoads)
     EXPECT_EQ(f.peer.requests().size(), 1);
 }
 
+// A task due at 15:00 today with reminders at 11:50 (already past), 14:50 and 14:00 tomorrow,
+// local times in Berlin (UTC+1), where the tests run.
+const QByteArray kRemindedTask = R"([
+  {"id":1,"title":"Write report","due_date":"2025-03-04","due_time":"15:00","estimated_minutes":60,
+   "reminders":[{"id":11,"remind_at":"2025-03-04T11:50:00"},{"id":12,"remind_at":"2025-03-04T14:50:00"},
+                {"id":13,"remind_at":"2025-03-05T14:00:00"}]}
+])";
+
+TEST(TodoStore, ReschedulingKeepsEachReminderAsFarBeforeTheDeadlineAndDropsThoseInThePast)
+{
+    const struct {
+        const char* gesture;
+        QDateTime due;
+        std::optional<int> minutes;
+        QByteArray body;
+    } cases[] = {
+        // A block dragged two hours later: every reminder follows, the past one too.
+        {"drag later", QDateTime(QDate(2025, 3, 4), QTime(17, 0)), std::nullopt,
+         R"({"due_date":"2025-03-04","due_time":"17:00","reminder_times":["2025-03-04T12:50:00.000Z","2025-03-04T15:50:00.000Z","2025-03-05T15:00:00.000Z"]})"},
+        // Dragged earlier, to 12:30: 11:50 would fall before now (12:00) and goes.
+        {"drag earlier", QDateTime(QDate(2025, 3, 4), QTime(12, 30)), std::nullopt,
+         R"({"due_date":"2025-03-04","due_time":"12:30","reminder_times":["2025-03-04T11:20:00.000Z","2025-03-05T10:30:00.000Z"]})"},
+        // Stretched: the end moves half an hour and the estimate grows.
+        {"stretch", QDateTime(QDate(2025, 3, 4), QTime(15, 30)), 90,
+         R"({"due_date":"2025-03-04","due_time":"15:30","estimated_minutes":90,"reminder_times":["2025-03-04T11:20:00.000Z","2025-03-04T14:20:00.000Z","2025-03-05T13:30:00.000Z"]})"},
+        // A chip dropped on the next day at the same time.
+        {"chip drop", QDateTime(QDate(2025, 3, 5), QTime(15, 0)), 60,
+         R"({"due_date":"2025-03-05","due_time":"15:00","estimated_minutes":60,"reminder_times":["2025-03-05T10:50:00.000Z","2025-03-05T13:50:00.000Z","2025-03-06T13:00:00.000Z"]})"},
+        // Only the estimate changes: the reminders are left as they are.
+        {"stretch the start", QDateTime(QDate(2025, 3, 4), QTime(15, 0)), 120,
+         R"({"due_date":"2025-03-04","due_time":"15:00","estimated_minutes":120})"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.load(kRemindedTask);
+        ASSERT_EQ(f.held(1).reminders.size(), 3);
+        f.peer.clearRequests();
+        f.peer.enqueue("/api/todos/1/", CannedResponse::json(200, R"({"id":1,"title":"Write report"})"));
+        f.answerLoad(kRemindedTask);
+
+        awaitTask(f.app.todos.reschedule(f.held(1), c.due, c.minutes));
+
+        ASSERT_FALSE(f.peer.requests().isEmpty()) << c.gesture;
+        EXPECT_EQ(f.peer.requests()[0].body, c.body) << c.gesture;
+    }
+
+    // A task without a deadline before (an undated chip) keeps its reminders untouched.
+    Fixture f;
+    f.load(R"([{"id":4,"title":"Undated","reminders":[{"id":41,"remind_at":"2025-03-06T09:00:00"}]}])");
+    f.peer.clearRequests();
+    f.peer.enqueue("/api/todos/4/", CannedResponse::json(200, R"({"id":4,"title":"Undated"})"));
+    f.answerLoad();
+    awaitTask(f.app.todos.reschedule(f.held(4), QDateTime(QDate(2025, 3, 5), QTime(10, 0)), 30));
+    EXPECT_EQ(f.peer.requests()[0].body, R"({"due_date":"2025-03-05","due_time":"10:00","estimated_minutes":30})");
+}
+
 TEST(TodoStore, ChangesAreSentFirstThenLoadedAndEditsNeverTick)
 {
     Fixture f;

@@ -87,7 +87,9 @@ TEST(NotificationSync, SchedulesRemindersAndDueMomentsStillAhead)
                                     pastReminderWithTime, duePast}));
 
     const auto& scheduled = f.scheduler.scheduled();
-    EXPECT_EQ(f.scheduledIds(), (QList<std::int64_t>{8, 2 * 11 + 1, 2 * 20 + 1, 2 * 22 + 1}));
+    // The reminder due exactly now is handed over too (passed less than an hour ago, first seen).
+    EXPECT_EQ(f.scheduledIds(), (QList<std::int64_t>{8, 2 * 11 + 1, 2 * 20 + 1, 2 * 21 + 1, 2 * 22 + 1}));
+    EXPECT_EQ(scheduled[43].at, kNow);
     EXPECT_EQ(scheduled[23].notice.title, QStringLiteral("Final reminder"));
     EXPECT_EQ(scheduled[23].notice.body, QStringLiteral("Pay rent"));
     EXPECT_EQ(scheduled[23].at, at(1, 9));
@@ -96,7 +98,107 @@ TEST(NotificationSync, SchedulesRemindersAndDueMomentsStillAhead)
     EXPECT_EQ(scheduled[8].notice.title, QStringLiteral("Task due"));
     EXPECT_EQ(scheduled[8].notice.body, QStringLiteral("Submit"));
     EXPECT_EQ(scheduled[8].at, at(0, 23));
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("Reminders scheduled: 4 (exact alarms: true)")));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("Reminders scheduled: 5 (exact alarms: true)")));
+}
+
+// A reminder set elsewhere while nothing here ran: shown once if its moment passed less than an
+// hour before the sync that first sees it, at that moment (the agent adds "Missed at").
+TEST(NotificationSync, AReminderPassedLessThanAnHourAgoIsHandedOverOnceOnFirstSight)
+{
+    const struct {
+        int minutesAgo;
+        bool handedOver;
+    } cases[] = {{1, true}, {10, true}, {59, true}, {60, false}, {61, false}, {24 * 60, false}};
+    for (const auto& c : cases) {
+        Fixture f;
+        Todo todo = task(1, QStringLiteral("Water the plants"));
+        const QDateTime moment = kNow.addSecs(-60 * c.minutesAgo);
+        todo.reminders = {Reminder{10, moment}};
+
+        test::awaitTask(f.service.sync({todo}));
+        ASSERT_EQ(f.scheduler.scheduled().contains(21), c.handedOver) << c.minutesAgo << " minutes ago";
+        if (!c.handedOver)
+            continue;
+        EXPECT_EQ(f.scheduler.scheduled()[21].at, moment);
+        // While it waits for the agent, a second sync leaves the row alone.
+        f.scheduler.clearLog();
+        test::awaitTask(f.service.sync({todo}));
+        EXPECT_EQ(f.scheduler.callCount(Call::schedule), 0);
+        EXPECT_FALSE(f.scheduler.cancelled().contains(21));
+        // Once the agent took it, it is never handed over again.
+        test::awaitTask(f.scheduler.cancel(21));
+        test::awaitTask(f.service.sync({todo}));
+        EXPECT_FALSE(f.scheduler.scheduled().contains(21)) << c.minutesAgo << " minutes ago";
+    }
+}
+
+TEST(NotificationSync, AReminderScheduledAheadIsNotHandedOverAgainOnceItHasPassed)
+{
+    QDateTime clock = kNow;
+    MemoryNotificationScheduler scheduler;
+    MemorySharedStore store;
+    SettingsService settings{store};
+    NotificationService service{scheduler, settings, [&] { return clock; }};
+    Todo todo = task(1, QStringLiteral("Water the plants"));
+    todo.reminders = {Reminder{10, kNow.addSecs(5 * 60)}};
+    test::awaitTask(service.sync({todo}));
+    ASSERT_TRUE(scheduler.scheduled().contains(21));
+
+    // The agent shows it at its moment; the next sync a few minutes later leaves it be.
+    test::awaitTask(scheduler.cancel(21));
+    clock = kNow.addSecs(10 * 60);
+    test::awaitTask(service.sync({todo}));
+    EXPECT_FALSE(scheduler.scheduled().contains(21));
+}
+
+TEST(NotificationSync, AnUnchangedListWritesNothingAndAChangedOneOnlyItsRows)
+{
+    Fixture f;
+    Todo first = dueToday(1, QStringLiteral("Submit"), QStringLiteral("23:00"));
+    Todo second = task(2, QStringLiteral("Call mum"));
+    second.reminders = {Reminder{20, at(1, 9)}};
+    test::awaitTask(f.service.sync({first, second}));
+    f.scheduler.clearLog();
+
+    test::awaitTask(f.service.sync({first, second}));
+    EXPECT_EQ(f.scheduler.callCount(Call::schedule), 0);
+    EXPECT_EQ(f.scheduler.callCount(Call::cancel), 0);
+
+    second.reminders = {Reminder{20, at(1, 10)}};
+    test::awaitTask(f.service.sync({second}));
+    EXPECT_EQ(f.scheduler.callCount(Call::schedule), 1);
+    EXPECT_EQ(f.scheduler.scheduled()[41].at, at(1, 10));
+    EXPECT_EQ(f.scheduler.cancelled(), QList<std::int64_t>{2});
+}
+
+TEST(NotificationSync, TheBodyTellsWhenTheTaskIsDue)
+{
+    const QDateTime remindAt = at(0, 14, 0);
+    const struct {
+        std::optional<QDate> day;
+        std::optional<QString> time;
+        QString body;
+    } cases[] = {
+        {kToday, QStringLiteral("14:30"), QStringLiteral("Due 14:30 · Write report")},
+        {kToday, std::nullopt, QStringLiteral("Due today · Write report")},
+        {kToday.addDays(1), QStringLiteral("09:00"), QStringLiteral("Due tomorrow 09:00 · Write report")},
+        {kToday.addDays(1), std::nullopt, QStringLiteral("Due tomorrow · Write report")},
+        {kToday.addDays(3), QStringLiteral("09:00"), QStringLiteral("Due Fri 7 Mar 09:00 · Write report")},
+        {std::nullopt, std::nullopt, QStringLiteral("Write report")},
+    };
+    for (const auto& c : cases) {
+        Todo todo = task(1, QStringLiteral("Write report"));
+        todo.dueDate = c.day;
+        todo.dueTime = c.time;
+        EXPECT_EQ(NotificationService::reminderBody(todo, remindAt), c.body);
+    }
+    // Said from the day the notice shows, not the day of the sync.
+    Todo todo = dueToday(1, QStringLiteral("Write report"), QStringLiteral("09:00"));
+    todo.dueDate = kToday.addDays(1);
+    todo.reminders = {Reminder{10, at(1, 8, 50)}};
+    Fixture f;
+    test::awaitTask(f.service.sync({todo}));
+    EXPECT_EQ(f.scheduler.scheduled()[21].notice.body, QStringLiteral("Due 09:00 · Write report"));
 }
 
 TEST(NotificationSync, ClearsEarlierRemindersButLeavesThePendingNowNoticeToItsOwnStep)
@@ -311,6 +413,8 @@ public:
     QCoro::Task<> requestPermission() override { co_return; }
     QCoro::Task<std::optional<bool>> canScheduleExactAlarms() override { co_return std::nullopt; }
     QCoro::Task<> requestExactAlarmPermission() override { co_return; }
+    QCoro::Task<bool> claimFirstSight(std::int64_t, QDateTime) override { co_return true; }
+    QCoro::Task<> forgetSightsBefore(QDateTime) override { co_return; }
 };
 
 } // namespace
