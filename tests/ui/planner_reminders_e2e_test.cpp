@@ -80,6 +80,8 @@ TEST_F(PlannerReminders, DraggedAndStretchedBlocksKeepTheirRemindersAtTheSameDis
     // Tuesday 10:00-11:00 to Thursday 08:30-09:30: two days later, an hour and a half earlier.
     WeekGrid* grid = planner->grid();
     ASSERT_EQ(grid->plan().days[1].timed.size(), 1);
+    // Room above the block: a pointer let go above the body would cancel the move.
+    grid->setScrollPosition(static_cast<int>(7 * grid->hourHeight()));
     const QPointF from = grid->blockRect(1, 0).center();
     ASSERT_TRUE(dragOnGrid(grid, from, from + QPointF(2 * grid->columnWidth(), -1.5 * grid->hourHeight())));
     ASSERT_EQ(kim.todos.todos().size(), 1);
